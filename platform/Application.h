@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folder that holds the running executable, native (UTF-8), without a
+// trailing "/" unless it is the root "/".
+std::string appFolder();
+
+// The executable's file name without its extension.
+std::string appBaseName();
+
+struct AppVersion {
+    int major;
+    int minor;
+    int revision;
+};
+
+// The application's version numbers, from the build.
+AppVersion appVersion();
+
+// Makes appFolder and appBaseName answer as if the executable were exePath
+// (for tests and benchmarks that need a profile beside a temporary folder);
+// an empty path restores /proc/self/exe.
+void overrideExecutablePath(const std::string& exePath);
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-16 to code page 932 (Microsoft's Shift JIS). A character that code page
+// 932 cannot represent, lone surrogates included, becomes "?".
+std::string toCp932(std::u16string_view text);
+
+// Code page 932 to UTF-16. Never fails: every byte sequence decodes as Windows
+// decodes it, 0x80, 0xA0 and 0xFD..0xFF included; a lead byte without a valid
+// trail byte yields one character and never swallows the byte after it when
+// that byte is CR or LF.
+std::u16string fromCp932(std::string_view bytes);
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks optimised and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DNUVIK_BUILD_BENCH=ON
+cmake --build build-bench -j "$(nproc)" --target nuvik_bench
+build-bench/bench/nuvik_bench "$@"
