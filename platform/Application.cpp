@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/Utf8.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +35,18 @@ std::string appFolder()
 std::string appBaseName()
 {
     return executablePath().stem().string();
+}
+
+std::u16string appSiblingPath(std::u16string_view extension)
+{
+    std::u16string path = fromUtf8(appFolder());
+    // The test looks at the last UTF-16 character, so the root "/" gets no second one.
+    if (path.empty() || path.back() != u'/') {
+        path += u'/';
+    }
+    path += fromUtf8(appBaseName());
+    path += extension;
+    return path;
 }
 
 AppVersion appVersion()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -10,6 +11,11 @@ std::string appFolder();
 
 // The executable's file name without its extension.
 std::string appBaseName();
+
+// The path of a file beside the executable, as UTF-16 text: the folder, "/"
+// unless the folder's last character already is one, the base name and
+// extension (for instance u".ini").
+std::u16string appSiblingPath(std::u16string_view extension);
 
 struct AppVersion {
     int major;
