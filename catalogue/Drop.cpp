@@ -1,0 +1,114 @@
+#include "catalogue/Drop.h"
+
+#include "catalogue/DisplayTexts.h"
+#include "catalogue/FileRecord.h"
+#include "profile/IniFunctions.h"
+
+#include <algorithm>
+
+namespace catalogue {
+namespace {
+
+// A stored value never holds a line break (writes refuse one and reads split
+// lines there), so this default tells a missing key from any stored value,
+// "Null" included.
+const std::u16string kMissing = u"\n";
+
+bool isStored(const std::u16string& section, std::u16string_view key)
+{
+    return profile::GetIniString(section, std::u16string{key}, kMissing) != kMissing;
+}
+
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+// Profile names match without regard to case (A to Z).
+bool sameRecordName(std::u16string_view a, std::u16string_view b)
+{
+    return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return foldAscii(x) == foldAscii(y); });
+}
+
+bool tableHolds(const NameTable& table, std::u16string_view name)
+{
+    return std::ranges::any_of(table, [&](const std::u16string& slot) { return sameRecordName(slot, name); });
+}
+
+void showFileTexts(const std::u16string& path, DetailsState& state)
+{
+    auto& slot = state.DetailSlot;
+    slot[0] = path;
+    slot[1] = GetFileNamePart(path);
+    slot[2] = GetSizeText(path);
+    slot[3] = GetDateText(path);
+    slot[4] = GetAttributeText(path);
+    auto versions = GetVersionTexts(path);
+    slot[5] = std::move(versions.file);
+    slot[6] = std::move(versions.product);
+}
+
+// A section may hold a memo without a name (written after its record was
+// deleted): creating the record then keeps that memo, shows it, and adds no
+// second copy of a name that the table holds already.
+void createRecord(const std::u16string& section, DetailsState& state, NameTable& table)
+{
+    const bool hasMemo = isStored(section, kMemoKey);
+    if (!hasMemo || !tableHolds(table, section)) {
+        addName(table, section);
+    }
+    for (const auto& [key, slot] : kRecordKeys) {
+        if (slot == kMemoSlot) {
+            if (!hasMemo) {
+                profile::SetIniString(section, std::u16string{key}, state.memo);
+            }
+        } else {
+            profile::SetIniString(section, std::u16string{key}, key == kNameKey ? section : state.DetailSlot[slot]);
+        }
+    }
+    if (hasMemo) {
+        state.setMemoFromProgram(profile::GetIniString(section, std::u16string{kMemoKey}, u""));
+    }
+}
+
+void reconcileRecord(const std::u16string& section, DetailsState& state)
+{
+    state.DetailSlot[1] = profile::GetIniString(section, std::u16string{kNameKey}, u"");
+    for (const auto& [key, slot] : kRecordKeys) {
+        if (key == kNameKey || slot == kMemoSlot) {
+            continue;
+        }
+        const std::u16string keyName{key};
+        if (profile::GetIniString(section, keyName, u"") != state.DetailSlot[slot]) {
+            profile::SetIniString(section, keyName, state.DetailSlot[slot]);
+            state.DetailSlot[slot] = profile::GetIniString(section, keyName, u"");
+        }
+    }
+    state.setMemoFromProgram(profile::GetIniString(section, std::u16string{kMemoKey}, u""));
+}
+
+} // namespace
+
+void handleDrop(const DropData& drop, DetailsState& state, NameTable& table)
+{
+    state.setMemoFromProgram({});
+    if (drop.hasFileList && !drop.paths.empty()) {
+        showFileTexts(drop.paths.front(), state);
+        // The section is the file name as slot 1 shows it now; a path ending
+        // in "/" has none, and nothing is stored under an empty name.
+        const std::u16string section = state.DetailSlot[1];
+        if (!section.empty()) {
+            if (isStored(section, kNameKey)) {
+                reconcileRecord(section, state);
+            } else {
+                createRecord(section, state, table);
+            }
+        }
+    }
+    state.detailsPanelVisible = true;
+    state.listPanelVisible = false;
+    state.deleteButtonVisible = true;
+}
+
+} // namespace catalogue
+
