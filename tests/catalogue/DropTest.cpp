@@ -157,7 +157,7 @@ TEST_F(DropTest, LaterDropsReconcileChangedValuesKeepNameAndMemo)
         EXPECT_EQ(m_state.DetailSlot[0], path);
         EXPECT_EQ(GetIniString(u"Notes.txt", u"Pass", u""), path);
         EXPECT_EQ(GetIniString(u"notes.txt", u"Size", u""), m_state.DetailSlot[2]);
-        EXPECT_EQ(m_state.DetailSlot[2].substr(0, 3), platform::fromUtf8(std::to_string(c.bytes)).substr(0, 3));
+        EXPECT_EQ(m_state.DetailSlot[2].rfind(platform::fromUtf8(std::to_string(c.bytes) + "B / "), 0), 0u);
         EXPECT_EQ(m_state.DetailSlot[1], u"Notes.txt");
         EXPECT_EQ(GetIniString(u"Notes.txt", u"Name", u""), u"Notes.txt");
         EXPECT_EQ(m_state.memo, u"memo of notes");
