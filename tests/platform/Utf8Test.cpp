@@ -12,7 +12,7 @@ TEST(Utf8, RoundTripsValidAndInvalidBytes)
         std::u16string text;
     } kCases[] = {
         {"ascii", "abc", u"abc"},
-        {"japanese", "\xe3\x83\xbd\xe8\xa1\xa8", u"\u30bd\u8868"},
+        {"japanese", "\xe3\x82\xbd\xe8\xa1\xa8", u"\u30bd\u8868"},
         {"astral", "\xf0\x9f\x98\x80", u"\U0001F600"},
         // Invalid bytes become U+DC00 + byte (surrogate escapes).
         {"lone continuation", "a\x80z", u"a\xdc80z"},
