@@ -151,4 +151,25 @@ TEST_F(FileTexts, VanishedFileGivesEmptyTextsAndNoVersion)
     EXPECT_EQ(catalogue::GetVersionTexts(path).product, u"・・・・・・・・");
 }
 
+TEST(VersionTexts, PeFilesShowFileAndProductVersions)
+{
+    const struct {
+        const char* file;
+        std::u16string_view fileVersion;
+        std::u16string_view productVersion;
+    } kCases[] = {
+        {"version32.dll", u"1.2.3.4", u"40000.1.65535.7"},
+        {"version64.dll", u"1.2.3.4", u"40000.1.65535.7"},
+        {"allbits64.exe", u"65535.65535.65535.65535", u"65535.65535.65535.65535"},
+        {"noversion64.dll", u"・・・・・・・・", u"・・・・・・・・"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const auto texts = catalogue::GetVersionTexts(
+            platform::fromUtf8(std::string(NUVIK_PE_FIXTURE_DIR) + "/" + c.file));
+        EXPECT_EQ(texts.file, c.fileVersion);
+        EXPECT_EQ(texts.product, c.productVersion);
+    }
+}
+
 } // namespace
