@@ -1,0 +1,112 @@
+#include "platform/Cp932.h"
+
+#include "platform/Cp932Table.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+using namespace cp932;
+
+// What Windows shows for a double-byte character it has no mapping for. A lead
+// byte with no trail byte after it decodes to the same, alone.
+constexpr char16_t kUnmapped = u'\u30FB';
+
+// UTF-16 unit -> code page 932 bytes: a single byte b as b, a pair as
+// (lead << 8) | trail, 0 when unrepresentable (U+0000 is handled apart).
+using ReverseTable = std::array<std::uint16_t, 0x10000>;
+
+ReverseTable makeReverseTable()
+{
+    ReverseTable table{};
+    for (unsigned b = 1; b < 256; ++b) {
+        const char16_t c = kSingleByte[b];
+        if (c != 0 && table[c] == 0)
+            table[c] = static_cast<std::uint16_t>(b);
+    }
+    // Several characters have two or three codes (NEC row 13, NEC-selected IBM
+    // extensions 0xED/0xEE, IBM extensions 0xFA..0xFC). Windows encodes to the
+    // JIS X 0208 code first, then NEC row 13, then the IBM extension, and to
+    // 0xED/0xEE never when another code exists: lowest code first, 0xED/0xEE last.
+    const auto addLead = [&table](unsigned lead) {
+        const std::size_t row = leadIndex(static_cast<unsigned char>(lead)) * kTrailCount;
+        for (unsigned t = 0; t < kTrailCount; ++t) {
+            const char16_t c = kDoubleByte[row + t];
+            if (c != 0 && table[c] == 0)
+                table[c] = static_cast<std::uint16_t>((lead << 8) | (0x40 + t));
+        }
+    };
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (isLeadByte(static_cast<unsigned char>(lead)) && lead != 0xED && lead != 0xEE)
+            addLead(lead);
+    }
+    addLead(0xED);
+    addLead(0xEE);
+    return table;
+}
+
+const ReverseTable& reverseTable()
+{
+    static const ReverseTable table = makeReverseTable();
+    return table;
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+std::string toCp932(std::u16string_view text)
+{
+    const ReverseTable& table = reverseTable();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == 0) {
+            out.push_back('\0');
+            continue;
+        }
+        const std::uint16_t code = table[c];
+        if (code == 0) {
+            // A surrogate pair is one character and becomes one "?".
+            if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+                ++i;
+            out.push_back('?');
+        } else if (code > 0xFF) {
+            out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        } else {
+            out.push_back(static_cast<char>(code));
+        }
+    }
+    return out;
+}
+
+std::u16string fromCp932(std::string_view bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::u16string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = data[i];
+        if (!isLeadByte(b)) {
+            out.push_back(kSingleByte[b]);
+        } else if (i + 1 < size && isTrailByte(data[i + 1])) {
+            const char16_t c = kDoubleByte[leadIndex(b) * kTrailCount + (data[i + 1] - 0x40u)];
+            out.push_back(c != 0 ? c : kUnmapped);
+            ++i;
+        } else {
+            // The byte after a stray lead byte (CR, LF, ASCII, or the end) is
+            // decoded on its own.
+            out.push_back(kUnmapped);
+        }
+    }
+    return out;
+}
+
+} // namespace platform
