@@ -78,6 +78,7 @@ private:
     std::string m_item;
     std::size_t m_length = 0;
     std::uint64_t m_offset = 0;
+    bool m_afterCr = false; // a CR ended the current item; an LF may follow
     bool m_stopped = false;
 };
 
@@ -88,8 +89,25 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
         if (m_stopped) {
             return false;
         }
+        if (m_afterCr) {
+            // CR LF is one line end; the item ends after the LF.
+            m_afterCr = false;
+            if (byte == '\n') {
+                ++m_offset;
+                endItem(onItem, m_offset);
+                continue;
+            }
+            if (!endItem(onItem, m_offset)) {
+                return false;
+            }
+        }
         ++m_offset;
-        const bool lineEnd = byte == '\r' || byte == '\n';
+        if (byte == '\r') {
+            // Every state ends its item at a line end.
+            m_afterCr = true;
+            continue;
+        }
+        const bool lineEnd = byte == '\n';
         switch (m_state) {
         case State::BeforeItem:
             if (byte == '"') {
@@ -126,7 +144,8 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
 template <typename OnItem>
 bool ListItemReader::finish(OnItem&& onItem)
 {
-    if (!m_stopped && m_state != State::BeforeItem) {
+    if (!m_stopped && (m_afterCr || m_state != State::BeforeItem)) {
+        m_afterCr = false;
         endItem(onItem, m_offset);
     }
     return !m_stopped;
