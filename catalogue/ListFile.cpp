@@ -6,8 +6,8 @@
 #include "platform/FileQuery.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <array>
-#include <optional>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -91,18 +91,27 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// The line format has no escape: a quote, CR or LF would split the name, and a
-// character outside code page 932 would come back as "?".
-std::optional<std::string> encodeName(const std::u16string& name)
+// Appends the line of name to out, unless the line format cannot hold it: it
+// has no escape, so a quote, CR or LF would split the name, and a character
+// outside code page 932 would come back as "?". toCp932 turns exactly those
+// characters into "?" (0x3F, never a second byte), so counting question marks
+// finds them without decoding the bytes again.
+void appendLine(std::string& out, const std::u16string& name)
 {
-    if (name.find_first_of(u"\"\r\n") != std::u16string::npos) {
-        return std::nullopt;
+    std::size_t questionMarks = 0;
+    for (const char16_t c : name) {
+        if (c == u'"' || c == u'\r' || c == u'\n') {
+            return;
+        }
+        questionMarks += c == u'?' ? 1 : 0;
     }
-    auto bytes = platform::toCp932(name);
-    if (platform::fromCp932(bytes) != name) {
-        return std::nullopt;
+    const auto bytes = platform::toCp932(name);
+    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) != questionMarks) {
+        return;
     }
-    return bytes;
+    out += '"';
+    out += bytes;
+    out += "\"\r\n";
 }
 
 // Copies to out what follows the first kNameListSlots non-empty items of the
@@ -266,14 +275,10 @@ bool SaveNameList()
         return false;
     }
     std::string content;
+    content.reserve(64 * 1024);
     for (const auto& name : NameList) {
-        if (name.empty()) {
-            continue;
-        }
-        if (const auto bytes = encodeName(name)) {
-            content += '"';
-            content += *bytes;
-            content += "\"\r\n";
+        if (!name.empty()) {
+            appendLine(content, name);
         }
     }
     return replaceFile(path, content, hadFile ? &old : nullptr, state.overflow);
