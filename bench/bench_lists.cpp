@@ -106,20 +106,6 @@ private:
     fs::path m_folder;
 };
 
-void BM_LoadNameList10000(benchmark::State& state)
-{
-    const ListFolder folder;
-    (void)catalogue::SaveNameList();
-    for (auto _ : state) {
-        state.PauseTiming();
-        NameList.fill({});
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(catalogue::LoadNameList());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(folder.listPath())));
-}
-BENCHMARK(BM_LoadNameList10000)->Unit(benchmark::kMillisecond);
-
 void BM_SaveNameList10000(benchmark::State& state)
 {
     const ListFolder folder;
@@ -153,6 +139,26 @@ void BM_PlainAtomicRewrite10000(benchmark::State& state)
 }
 BENCHMARK(BM_PlainAtomicRewrite10000)->Unit(benchmark::kMillisecond);
 
+// Loads the list file of folder into a free table, over and over.
+void loadBench(benchmark::State& state, const ListFolder& folder)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        NameList.fill({});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(catalogue::LoadNameList());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(folder.listPath())));
+}
+
+void BM_LoadNameList10000(benchmark::State& state)
+{
+    const ListFolder folder;
+    (void)catalogue::SaveNameList();
+    loadBench(state, folder);
+}
+BENCHMARK(BM_LoadNameList10000)->Unit(benchmark::kMillisecond);
+
 // Files far beyond what the writer produces: one line of 50 MB (an item too
 // long to keep), and 100 MB of names of which the table takes 10,000.
 void bigFileBench(benchmark::State& state, const std::string& line, std::size_t bytes)
@@ -164,13 +170,7 @@ void bigFileBench(benchmark::State& state, const std::string& line, std::size_t 
             out << line;
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        NameList.fill({});
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(catalogue::LoadNameList());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(folder.listPath())));
+    loadBench(state, folder);
 }
 
 void BM_LoadNameList50MBLine(benchmark::State& state)

@@ -188,30 +188,33 @@ TEST_F(clsIniFileTest, FileNameIsANativePath)
 
 TEST_F(clsIniFileTest, DeleteSectionTakesTheCurrentOneForAnEmptyName)
 {
-    const std::string three = "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n";
-    Items sections;
-
-    writeFile(path(), three);
-    m_ini.Section(u"B");
-    std::u16string name;
-    m_ini.DeleteSection(name);
-    EXPECT_EQ(name, u"B");
-    EXPECT_EQ(m_ini.Section(), u"B");
-    EXPECT_EQ(m_ini.EmnumSection(sections), 2);
-    EXPECT_EQ(sections, (Items{u"A", u"C"}));
-
-    writeFile(path(), three);
-    name = u"c";
-    m_ini.DeleteSection(name);
-    EXPECT_EQ(name, u"c");
-    EXPECT_EQ(m_ini.Section(), u"B");
-    EXPECT_EQ(m_ini.EmnumSection(sections), 2);
-    EXPECT_EQ(sections, (Items{u"A", u"B"}));
-
-    writeFile(path(), three);
-    m_ini.DeleteSection();
-    EXPECT_EQ(m_ini.EmnumSection(sections), 2);
-    EXPECT_EQ(sections, (Items{u"A", u"C"}));
+    const struct {
+        const char* name;
+        bool leftOut; // DeleteSection() in place of DeleteSection(variable)
+        std::u16string variable;
+        std::u16string variableAfter;
+        Items sectionsAfter;
+    } kCases[] = {
+        {"empty variable", false, u"", u"B", {u"A", u"C"}},
+        {"another section's name", false, u"c", u"c", {u"A", u"B"}},
+        {"argument left out", true, u"", u"", {u"A", u"C"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(), "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n");
+        m_ini.Section(u"B");
+        auto variable = c.variable;
+        if (c.leftOut) {
+            m_ini.DeleteSection();
+        } else {
+            m_ini.DeleteSection(variable);
+        }
+        EXPECT_EQ(variable, c.variableAfter);
+        EXPECT_EQ(m_ini.Section(), u"B");
+        Items sections;
+        EXPECT_EQ(m_ini.EmnumSection(sections), 2);
+        EXPECT_EQ(sections, c.sectionsAfter);
+    }
 }
 
 TEST_F(clsIniFileTest, DeleteKeyNameRemovesOnlyThatKey)
