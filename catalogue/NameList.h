@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,25 @@ extern NameTable NameList;
 // is stored, and -1 returned, when every slot holds a name. Storing the empty
 // name leaves the slot free.
 int addName(NameTable& table, std::u16string_view name);
+
+// True while NameList is held: ShellSort holds it while it rearranges it, and
+// between two of its moves one name can stand in two slots and another in
+// none. While it is held nothing may change, sort or save the table.
+bool nameListHeld();
+
+// Runs action at once when NameList is not held; otherwise queues it, and the
+// queued actions run in the order they came as soon as the last hold ends (an
+// action that holds the table again defers the ones behind it once more).
+void whenNameListFree(std::function<void()> action);
+
+// Holds NameList for its lifetime; holds nest. Ending the last one runs the
+// actions that whenNameListFree queued meanwhile.
+class NameListHold {
+public:
+    NameListHold();
+    ~NameListHold();
+    NameListHold(const NameListHold&) = delete;
+    NameListHold& operator=(const NameListHold&) = delete;
+};
 
 } // namespace catalogue

@@ -1,0 +1,387 @@
+#include "catalogue/ListFile.h"
+#include "catalogue/NameList.h"
+
+#include "platform/Application.h"
+#include "platform/Utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::ListItemReader;
+using catalogue::NameList;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::u16string> namesInTable()
+{
+    std::vector<std::u16string> names;
+    for (const auto& name : NameList) {
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::string padded(int n)
+{
+    auto digits = std::to_string(n);
+    return std::string(5 - digits.size(), '0') + digits;
+}
+
+// A temporary folder holding the executable's stand-in, so that the list file
+// is <folder>/Nuvik.dat; the table starts free.
+class ListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path()
+                   / ("nuvik-listfile-" + std::to_string(::getpid()) + "-"
+                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        platform::overrideExecutablePath((m_folder / "Nuvik").string());
+        NameList.fill({});
+    }
+    void TearDown() override
+    {
+        platform::overrideExecutablePath({});
+        NameList.fill({});
+        fs::remove_all(m_folder);
+    }
+    fs::path listPath() const { return m_folder / "Nuvik.dat"; }
+    std::vector<fs::path> folderEntries() const
+    {
+        return {fs::directory_iterator(m_folder), fs::directory_iterator()};
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(ListFileTest, ListPathJoinsFolderAndBaseName)
+{
+    const struct {
+        const char* name;
+        std::string executable;
+        std::string listPath; // as native bytes
+    } kCases[] = {
+        {"folder", "/opt/tools/Nuvik", "/opt/tools/Nuvik.dat"},
+        {"root folder, one slash", "/Nuvik", "/Nuvik.dat"},
+        {"extension replaced", "/opt/tools/Cat.exe", "/opt/tools/Cat.dat"},
+        {"folder ending in a double-byte character", "/opt/\xe3\x82\xbd/Nuvik",
+         "/opt/\xe3\x82\xbd/Nuvik.dat"},
+        {"folder that is not UTF-8", "/opt/\xff/Nuvik", "/opt/\xff/Nuvik.dat"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        platform::overrideExecutablePath(c.executable);
+        EXPECT_EQ(platform::toUtf8(catalogue::GetListPath()), c.listPath);
+    }
+}
+
+TEST_F(ListFileTest, FileExistsForFilesAndFolders)
+{
+    writeFile(m_folder / "file", "x");
+    const struct {
+        const char* name;
+        std::u16string path;
+        bool exists;
+    } kCases[] = {
+        {"file", platform::fromUtf8((m_folder / "file").string()), true},
+        {"folder", platform::fromUtf8(m_folder.string()), true},
+        {"missing", platform::fromUtf8((m_folder / "missing").string()), false},
+        {"empty", u"", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(catalogue::FileExists(c.path), c.exists);
+    }
+}
+
+TEST(ListItemReader, SplitsItems)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> items;
+    } kCases[] = {
+        {"written lines", "\"a\"\r\n\"b c\"\r\n", {"a", "b c"}},
+        {"blanks before an item", "   x\r\n  \"y\"\r\n", {"x", "y"}},
+        {"commas and blanks inside quotes", "\"  a, b \"\r\n", {"  a, b "}},
+        {"unquoted items", "a,b\r\nc", {"a", "b", "c"}},
+        {"two quoted on one line", "\"a\",\"b\"\r\n", {"a", "b"}},
+        {"blank lines and empty quotes", "\r\n\r\n\"\"\r\na\r\n\"\",b", {"a", "b"}},
+        {"lone CR and LF", "a\rb\nc\r\r\nd", {"a", "b", "c", "d"}},
+        {"text after a closing quote", "\"a\"junk,b", {"a", "b"}},
+        {"quote without its closing quote", "\"abc\r\ndef", {"abc", "def"}},
+        {"end inside a quoted item", "\"ab", {"ab"}},
+        {"end inside an unquoted item", "x,ab", {"x", "ab"}},
+        {"unquoted keeps trailing blanks and quotes", "ab  ,c\"d", {"ab  ", "c\"d"}},
+        {"tab is no blank", "\tx", {"\tx"}},
+        // 0x83 0x5C is one character (katakana so); "\" is a trail byte here.
+        {"trail byte 0x5C", "\"\x83\x5c\"\r\n", {"\x83\x5c"}},
+        {"stray lead byte before a comma", "\x81,b", {"\x81", "b"}},
+        {"NUL is text", std::string("a\0b", 3), {std::string("a\0b", 3)}},
+        {"nothing", "", {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Fed whole and byte by byte, the items are the same.
+        for (const std::size_t chunk : {c.bytes.size() + 1, std::size_t{1}}) {
+            ListItemReader reader;
+            std::vector<std::string> items;
+            const auto collect = [&items](const ListItemReader::Item& item) {
+                items.emplace_back(item.bytes);
+                return true;
+            };
+            for (std::size_t at = 0; at < c.bytes.size(); at += chunk) {
+                reader.feed(std::string_view(c.bytes).substr(at, chunk), collect);
+            }
+            reader.finish(collect);
+            EXPECT_EQ(items, c.items);
+        }
+    }
+}
+
+TEST(ListItemReader, EndsAreWhereTheNextItemBegins)
+{
+    const std::string bytes = "a,\"b\"x\r\n c\rd";
+    ListItemReader reader;
+    std::vector<std::uint64_t> ends;
+    const auto collect = [&ends](const ListItemReader::Item& item) {
+        ends.push_back(item.end);
+        return true;
+    };
+    reader.feed(bytes, collect);
+    reader.finish(collect);
+    EXPECT_EQ(ends, (std::vector<std::uint64_t>{2, 8, 11, 12}));
+}
+
+TEST(ListItemReader, ReportsOverlongItemsWithoutTheirBytes)
+{
+    const std::string longest(ListItemReader::kMaxItemBytes, 'x');
+    ListItemReader reader;
+    std::vector<std::pair<std::size_t, bool>> items;
+    const auto collect = [&items](const ListItemReader::Item& item) {
+        items.emplace_back(item.bytes.size(), item.tooLong);
+        return true;
+    };
+    reader.feed("\"" + longest + "\"\r\n" + longest + "y\r\nz", collect);
+    reader.finish(collect);
+    EXPECT_EQ(items, (std::vector<std::pair<std::size_t, bool>>{
+                         {ListItemReader::kMaxItemBytes, false}, {0, true}, {1, false}}));
+}
+
+TEST(ListItemReader, StopsWhenAsked)
+{
+    ListItemReader reader;
+    int seen = 0;
+    const auto firstOnly = [&seen](const ListItemReader::Item&) { return ++seen < 1; };
+    EXPECT_FALSE(reader.feed("a,b,c", firstOnly));
+    EXPECT_FALSE(reader.finish(firstOnly));
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(ListFileTest, NoListFileLoadsNothingAndCreatesNothing)
+{
+    NameList[3] = u"kept";
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable(), std::vector<std::u16string>{u"kept"});
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(ListFileTest, LoadPacksItemsFromSlotZero)
+{
+    writeFile(listPath(), "\r\n\"\"\r\n\"first\"\r\n\r\n  \"  lead, comma\"\r\n"
+                          "\"two\",\"three\"\r\nplain line\r\n\"first\"\r\n"
+                          "\"\x93\xfa\x96\x7b\"\r\n");
+    EXPECT_TRUE(catalogue::LoadNameList());
+    const std::vector<std::u16string> expected = {
+        u"first", u"  lead, comma", u"two", u"three", u"plain line", u"first", u"\u65e5\u672c"};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), NameList.begin()));
+    EXPECT_EQ(namesInTable(), expected);
+}
+
+TEST_F(ListFileTest, SaveWritesOneQuotedLinePerNameInSlotOrder)
+{
+    ASSERT_TRUE(catalogue::LoadNameList());
+    NameList[5] = u"  lead, comma.txt";
+    NameList[17] = u"\u65e5\u672c\u8a9e\uff5e.txt";
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), readFile(NUVIK_TEST_DATA_DIR "/listfile/slots-5-17.dat"));
+
+    NameList.fill({});
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(NameList[0], u"  lead, comma.txt");
+    EXPECT_EQ(NameList[1], u"\u65e5\u672c\u8a9e\uff5e.txt");
+    EXPECT_EQ(namesInTable().size(), 2u);
+}
+
+TEST_F(ListFileTest, EmptyTableSavesAnEmptyFile)
+{
+    ASSERT_TRUE(catalogue::LoadNameList());
+    EXPECT_TRUE(catalogue::SaveNameList());
+    ASSERT_TRUE(fs::is_regular_file(listPath()));
+    EXPECT_EQ(fs::file_size(listPath()), 0u);
+    EXPECT_EQ(folderEntries().size(), 1u);
+}
+
+TEST_F(ListFileTest, NamesTheFormatCannotHoldAreLeftOutAndLoseNoOther)
+{
+    ASSERT_TRUE(catalogue::LoadNameList());
+    const struct {
+        const char* name;
+        std::u16string text;
+        bool kept;
+    } kCases[] = {
+        {"comma and leading blanks", u"  a, b", true},
+        {"trailing blanks", u"c  ", true},
+        {"backslash", u"d\\e", true},
+        {"full-width tilde", u"\uff5e", true},
+        {"double quote", u"say \"hi\"", false},
+        {"line feed", u"line\nfeed", false},
+        {"carriage return", u"cr\r", false},
+        {"outside code page 932", u"caf\u00e9", false},
+        {"astral", u"\U0001F600", false},
+        {"byte that is not UTF-8", platform::fromUtf8("bad\xff"), false},
+    };
+    std::vector<std::u16string> kept;
+    std::size_t slot = 0;
+    for (const auto& c : kCases) {
+        NameList[slot++] = c.text;
+        if (c.kept) {
+            kept.push_back(c.text);
+        }
+    }
+    EXPECT_TRUE(catalogue::SaveNameList());
+    NameList.fill({});
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable(), kept);
+}
+
+TEST_F(ListFileTest, FailedSaveLeavesThePreviousFileWhole)
+{
+    const std::string old = "\"old one\"\r\n\"old two\"\r\n";
+    writeFile(listPath(), old);
+    ASSERT_TRUE(catalogue::LoadNameList());
+    for (auto& slot : NameList) {
+        slot = u"a name long enough to pass the file size limit";
+    }
+    // Writes past 64 bytes fail with EFBIG (SIGXFSZ ignored), also for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool saved_ok = catalogue::SaveNameList();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(readFile(listPath()), old);
+    EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+}
+
+TEST_F(ListFileTest, SaveKeepsThePermissionsOfTheOldFile)
+{
+    writeFile(listPath(), "\"old\"\r\n");
+    ASSERT_EQ(::chmod(listPath().c_str(), 0604), 0);
+    ASSERT_TRUE(catalogue::LoadNameList());
+    NameList[1] = u"new";
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), "\"old\"\r\n\"new\"\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(listPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST_F(ListFileTest, FolderInPlaceOfTheListFileIsLeftAlone)
+{
+    fs::create_directory(listPath());
+    writeFile(listPath() / "inside", "x");
+    NameList[0] = u"dropped meanwhile";
+    EXPECT_FALSE(catalogue::LoadNameList());
+    EXPECT_FALSE(catalogue::SaveNameList());
+    EXPECT_TRUE(fs::is_directory(listPath()));
+    EXPECT_EQ(readFile(listPath() / "inside"), "x");
+    EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+}
+
+TEST_F(ListFileTest, NamesThatCannotBeReadBackKeepTheFileFromBeingOverwritten)
+{
+    const struct {
+        const char* name;
+        std::string item;
+    } kCases[] = {
+        {"stray lead byte", "\"\x81\""},
+        {"undefined double-byte code", "\"\x85\x40\""},
+        {"quote inside an unquoted item", "bad\"quote"},
+        {"item longer than the limit", std::string(ListItemReader::kMaxItemBytes + 1, 'x')},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "\"good\"\r\n" + c.item + "\r\n\"also good\"\r\n";
+        writeFile(listPath(), file);
+        NameList.fill({});
+        EXPECT_FALSE(catalogue::LoadNameList());
+        EXPECT_EQ(namesInTable(), (std::vector<std::u16string>{u"good", u"also good"}));
+        NameList[2] = u"dropped meanwhile";
+        EXPECT_FALSE(catalogue::SaveNameList());
+        EXPECT_EQ(readFile(listPath()), file);
+    }
+}
+
+TEST_F(ListFileTest, ItemsBeyondTheTableSurviveTheNextSave)
+{
+    std::string lines;
+    for (int n = 0; n < 10000; ++n) {
+        lines += "\"n" + padded(n) + "\"\r\n";
+    }
+    // The items beyond the 10,000th are copied byte for byte, also those the
+    // writer would not produce.
+    const std::string overflow = "x1,\"x2\"junk\r\n\r\n\"x3\"";
+    writeFile(listPath(), lines + overflow);
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(NameList[0], u"n00000");
+    EXPECT_EQ(NameList[9999], u"n09999");
+
+    NameList[0].clear();
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines.substr(lines.find("\"n00001\"")) + overflow);
+
+    // At the next start-up the first overflow item fills the table, and the
+    // rest is kept again.
+    NameList.fill({});
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(NameList[9998], u"n09999");
+    EXPECT_EQ(NameList[9999], u"x1");
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines.substr(lines.find("\"n00001\"")) + "\"x1\"\r\n"
+                                        + overflow.substr(overflow.find("\"x2\"")));
+}
+
+} // namespace
