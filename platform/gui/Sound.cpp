@@ -1,0 +1,138 @@
+#include "platform/gui/MmSystem.h"
+
+#include "platform/gui/WaveImage.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The device plays 16-bit mono at 11025 Hz, the format of the longer of the
+// program's two sounds; any other image is converted to it before queueing.
+constexpr int kDeviceRate = 11025;
+constexpr Uint8 kDeviceChannels = 1;
+// 256 frames (23 ms) per device buffer keeps the start of a sound prompt.
+constexpr Uint16 kDeviceFrames = 256;
+
+struct Player {
+    bool tried = false;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec spec{};
+};
+
+Player& player()
+{
+    static Player instance;
+    return instance;
+}
+
+void stopPlaying(const Player& p)
+{
+    if (p.device != 0) {
+        SDL_ClearQueuedAudio(p.device);
+    }
+}
+
+// The image's samples in the device's format, or nothing when SDL cannot convert them.
+bool toDeviceFormat(const platform::gui::WaveImage& wave, const SDL_AudioSpec& spec,
+                    std::vector<Uint8>& out)
+{
+    const SDL_AudioFormat format = wave.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(wave.channels),
+                          static_cast<int>(wave.samplesPerSec), spec.format, spec.channels,
+                          spec.freq)
+        < 0) {
+        return false;
+    }
+    if (wave.samples.size() > static_cast<std::size_t>(SDL_MAX_SINT32 / cvt.len_mult)) {
+        return false;
+    }
+    cvt.len = static_cast<int>(wave.samples.size());
+    out.assign(static_cast<std::size_t>(cvt.len) * static_cast<std::size_t>(cvt.len_mult), 0);
+    if (!wave.samples.empty()) {
+        std::memcpy(out.data(), wave.samples.data(), wave.samples.size());
+    }
+    if (cvt.needed != 0) {
+        cvt.buf = out.data();
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            return false;
+        }
+        out.resize(static_cast<std::size_t>(cvt.len_cvt));
+    }
+    return true;
+}
+
+} // namespace
+
+namespace platform::gui {
+
+bool openSoundDevice()
+{
+    Player& p = player();
+    if (p.tried) {
+        return p.device != 0;
+    }
+    p.tried = true;
+    // The program owns its signals; SDL must not install handlers for them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kDeviceChannels;
+    want.samples = kDeviceFrames;
+    // No allowed changes: SDL converts to the hardware, so the spec holds exactly.
+    p.device = SDL_OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
+    if (p.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(p.device, 0);
+    return true;
+}
+
+void closeSoundDevice()
+{
+    Player& p = player();
+    if (p.device != 0) {
+        SDL_CloseAudioDevice(p.device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    p = Player{};
+}
+
+} // namespace platform::gui
+
+BOOL sndPlaySoundA(const void* pszSound, UINT fuSound)
+{
+    Player& p = player();
+    stopPlaying(p);
+    if (pszSound == nullptr || (fuSound & SND_MEMORY) == 0) {
+        return pszSound == nullptr ? 1 : 0;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(pszSound);
+    const std::size_t size = platform::gui::riffImageSize(bytes);
+    if (size == 0) {
+        return 0;
+    }
+    const auto wave = platform::gui::parseWave({bytes, size});
+    if (!wave || !platform::gui::openSoundDevice()) {
+        return 0;
+    }
+    std::vector<Uint8> pcm;
+    if (!toDeviceFormat(*wave, p.spec, pcm)) {
+        return 0;
+    }
+    // Under the device lock the audio thread sees either the old sound or
+    // the new one from its first sample, never a mix.
+    SDL_LockAudioDevice(p.device);
+    SDL_ClearQueuedAudio(p.device);
+    const int queued = SDL_QueueAudio(p.device, pcm.data(), static_cast<Uint32>(pcm.size()));
+    SDL_UnlockAudioDevice(p.device);
+    return queued == 0 ? 1 : 0;
+}
