@@ -25,7 +25,7 @@ Samples deviceSamples(int id)
 {
     const auto bytes = LoadResData(id, "CUSTOM");
     const auto wave = platform::gui::parseWave(bytes);
-    if (!wave) {
+    if (!wave || wave->samples.empty()) {
         return {};
     }
     SDL_AudioCVT cvt;
@@ -54,7 +54,9 @@ Samples readCapture(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     Samples out(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(out.data(), bytes.constData(), out.size() * 2);
+    if (!out.empty()) {
+        std::memcpy(out.data(), bytes.constData(), out.size() * 2);
+    }
     return out;
 }
 
