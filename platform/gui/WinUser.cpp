@@ -146,11 +146,15 @@ LONG SetWindowLongA(HWND hWnd, INT nIndex, LONG dwNewLong)
     window->setProperty(kStyleProperty, QVariant::fromValue(dwNewLong));
     const bool frameless = !hasCaption(dwNewLong);
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
-        // Changing the flags hides the window and may lose its place.
+        // Changing the flags hides the window and may lose its place; a
+        // window never placed is left for the window manager to place.
         const bool visible = window->isVisible();
+        const bool placed = visible || window->testAttribute(Qt::WA_Moved);
         const QPoint topLeft = window->pos();
         window->setWindowFlag(Qt::FramelessWindowHint, frameless);
-        window->move(topLeft);
+        if (placed) {
+            window->move(topLeft);
+        }
         if (visible) {
             window->show();
         }

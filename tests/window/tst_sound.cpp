@@ -25,7 +25,7 @@ Samples deviceSamples(int id)
 {
     const auto bytes = LoadResData(id, "CUSTOM");
     const auto wave = platform::gui::parseWave(bytes);
-    if (!wave) {
+    if (!wave || wave->samples.empty()) {
         return {};
     }
     SDL_AudioCVT cvt;

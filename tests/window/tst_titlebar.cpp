@@ -116,6 +116,12 @@ void TitleBarTest::styleWordAndOuterSize()
     QCOMPARE(SetWindowLongA(&framed, GWL_STYLE, WS_CAPTION), WS_BORDER | WS_SYSMENU);
     QVERIFY(!framed.windowFlags().testFlag(Qt::FramelessWindowHint));
 
+    // A window not yet placed is still left to the window manager to place.
+    QWidget unplaced;
+    SetWindowLongA(&unplaced, GWL_STYLE, 0);
+    QVERIFY(unplaced.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!unplaced.testAttribute(Qt::WA_Moved));
+
     // A fixed-size window stays fixed, at its new size.
     QWidget fixed;
     fixed.setFixedSize(100, 100);
