@@ -76,6 +76,24 @@ bool readAll(int fd, OnChunk&& onChunk)
     }
 }
 
+// Opens path for reading when it is a regular file; -1 otherwise (errno set).
+// O_NONBLOCK keeps a FIFO at the path from blocking the open, and a FIFO or a
+// device, which may never end, is refused.
+int openRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -118,7 +136,7 @@ void appendLine(std::string& out, const std::u16string& name)
 // list file at path: the items a load left out of the table, byte for byte.
 bool copyOverflow(const std::string& path, int out)
 {
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd in{openRegularFile(path)};
     if (in.get() < 0) {
         return errno == ENOENT;
     }
@@ -226,7 +244,7 @@ bool LoadNameList()
         return true;
     }
     const auto path = platform::toUtf8(GetListPath());
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd in{openRegularFile(path)};
     if (in.get() < 0) {
         state.complete = false;
         return false;
