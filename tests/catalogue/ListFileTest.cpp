@@ -319,6 +319,16 @@ TEST_F(ListFileTest, SaveKeepsThePermissionsOfTheOldFile)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+TEST_F(ListFileTest, SaveClearsTheTemporaryFileACrashLeft)
+{
+    writeFile(m_folder / ".Nuvik.dat.tmp", "half a list from a save that never finished");
+    ASSERT_TRUE(catalogue::LoadNameList());
+    NameList[0] = u"name";
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), "\"name\"\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+}
+
 TEST_F(ListFileTest, ListPathThatIsNoRegularFileIsLeftAlone)
 {
     const struct {
