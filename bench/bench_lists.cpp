@@ -148,7 +148,7 @@ void loadBench(benchmark::State& state, const ListFolder& folder)
         state.ResumeTiming();
         benchmark::DoNotOptimize(catalogue::LoadNameList());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(folder.listPath())));
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(folder.listPath()));
 }
 
 void BM_LoadNameList10000(benchmark::State& state)

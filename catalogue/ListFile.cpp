@@ -10,7 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +76,24 @@ bool readAll(int fd, OnChunk&& onChunk)
     }
 }
 
+// Opens path for reading when it is a regular file; -1 otherwise (errno set).
+// O_NONBLOCK keeps a FIFO at the path from blocking the open, and a FIFO or a
+// device, which may never end, is refused.
+int openRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -118,7 +136,7 @@ void appendLine(std::string& out, const std::u16string& name)
 // list file at path: the items a load left out of the table, byte for byte.
 bool copyOverflow(const std::string& path, int out)
 {
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd in{openRegularFile(path)};
     if (in.get() < 0) {
         return errno == ENOENT;
     }
@@ -158,26 +176,29 @@ std::string folderOf(const std::string& path)
 
 // Writes content, then the overflow of the old file when asked, to a new file
 // in the folder of path and renames it over path. The old file, if any, keeps
-// its place until the new one is complete on disk.
+// its place until the new one is complete on disk. The folder is locked while
+// this runs, so two copies of the program saving at once each write a whole
+// file, and the one temporary name lets a save clear what a crash left.
 bool replaceFile(const std::string& path, std::string_view content, const struct stat* old,
                  bool overflow)
 {
     const auto folder = folderOf(path);
-    const auto leaf = path.substr(path.rfind('/') + 1);
-    std::random_device random;
-    std::string tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = folder + "/." + leaf + "." + std::to_string(random()) + ".tmp";
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
+    const auto temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp";
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.get() < 0) {
         return false;
     }
-    Fd out{fd};
+    int locked = 0;
+    while ((locked = ::flock(dir.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        return false;
+    }
+    ::unlink(temp.c_str());
+    Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+    if (out.get() < 0) {
+        return false;
+    }
     if (old != nullptr) {
         // Best effort: a file system without owners or modes keeps its own.
         [[maybe_unused]] const int chmodResult = ::fchmod(out.get(), old->st_mode & 07777);
@@ -187,16 +208,13 @@ bool replaceFile(const std::string& path, std::string_view content, const struct
     }
     const bool ok = writeAll(out.get(), content) && (!overflow || copyOverflow(path, out.get()))
                     && ::fsync(out.get()) == 0 && out.close()
-                    && ::rename(tempPath.c_str(), path.c_str()) == 0;
+                    && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        ::unlink(temp.c_str());
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
+    ::fsync(dir.get());
     return true;
 }
 
@@ -226,7 +244,7 @@ bool LoadNameList()
         return true;
     }
     const auto path = platform::toUtf8(GetListPath());
-    Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd in{openRegularFile(path)};
     if (in.get() < 0) {
         state.complete = false;
         return false;

@@ -19,7 +19,8 @@ bool FileExists(std::u16string strPath);
 // in file order; without a list file the table stays as it is. Returns true
 // when every name of the file was loaded (or there is no file). It returns
 // false, and the next SaveNameList leaves the file alone, when the file cannot
-// be read to its end (no permission, a folder, a read error) or an item cannot
+// be read to its end (no permission, a read error, a folder or anything else
+// that is not a regular file) or an item cannot
 // be written back with the same bytes (bytes that are not code page 932, a
 // double quote inside an unquoted item, an item longer than
 // ListItemReader::kMaxItemBytes); the names read before and after such an item

@@ -25,6 +25,8 @@ public:
     // EmnumSection.
     std::int32_t EnumSectionString(std::vector<std::u16string>& strSectionString) const;
 
+    // The two properties: a setter stores a copy, a getter returns one, and
+    // neither checks the value or touches the file.
     void FileName(const std::u16string& strNewFileName);
     void Section(const std::u16string& strNewValue);
     std::u16string Section() const;

@@ -319,16 +319,41 @@ TEST_F(ListFileTest, SaveKeepsThePermissionsOfTheOldFile)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST_F(ListFileTest, FolderInPlaceOfTheListFileIsLeftAlone)
+TEST_F(ListFileTest, SaveClearsTheTemporaryFileACrashLeft)
 {
-    fs::create_directory(listPath());
-    writeFile(listPath() / "inside", "x");
-    NameList[0] = u"dropped meanwhile";
-    EXPECT_FALSE(catalogue::LoadNameList());
-    EXPECT_FALSE(catalogue::SaveNameList());
-    EXPECT_TRUE(fs::is_directory(listPath()));
-    EXPECT_EQ(readFile(listPath() / "inside"), "x");
+    writeFile(m_folder / ".Nuvik.dat.tmp", "half a list from a save that never finished");
+    ASSERT_TRUE(catalogue::LoadNameList());
+    NameList[0] = u"name";
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), "\"name\"\r\n");
     EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+}
+
+TEST_F(ListFileTest, ListPathThatIsNoRegularFileIsLeftAlone)
+{
+    const struct {
+        const char* name;
+        bool folder; // else a FIFO, whose open must not block
+    } kCases[] = {
+        {"folder", true},
+        {"FIFO", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(listPath());
+        if (c.folder) {
+            fs::create_directory(listPath());
+        } else {
+            ASSERT_EQ(::mkfifo(listPath().c_str(), 0644), 0);
+        }
+        NameList.fill({});
+        EXPECT_FALSE(catalogue::LoadNameList());
+        NameList[0] = u"dropped meanwhile";
+        EXPECT_FALSE(catalogue::SaveNameList());
+        EXPECT_EQ(fs::status(listPath()).type(),
+                  c.folder ? fs::file_type::directory : fs::file_type::fifo);
+        EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+    }
 }
 
 TEST_F(ListFileTest, NamesThatCannotBeReadBackKeepTheFileFromBeingOverwritten)
