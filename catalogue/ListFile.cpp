@@ -222,13 +222,7 @@ bool replaceFile(const std::string& path, std::string_view content, const struct
 
 std::u16string GetListPath()
 {
-    auto path = platform::fromUtf8(platform::appFolder());
-    if (path.empty() || path.back() != u'/') {
-        path += u'/';
-    }
-    path += platform::fromUtf8(platform::appBaseName());
-    path += u".dat";
-    return path;
+    return platform::appSiblingPath(u".dat");
 }
 
 bool FileExists(std::u16string strPath)
