@@ -80,15 +80,17 @@ at_position() {
   [ "$(position)" = "$1" ]
 }
 
-# drag BUTTON DX DY: presses BUTTON on the black field of the background,
-# moves the pointer by DX, DY in steps and releases it.
+# drag BUTTON DX DY [KEY]: presses BUTTON on the black field of the
+# background (with KEY held, if given), moves the pointer by DX, DY in steps
+# and releases it.
 drag() {
-  local button=$1 dx=$2 dy=$3
+  local button=$1 dx=$2 dy=$3 key=${4:-}
   local px py
   read -r px py <<<"$(position)"
   local sx=$((px + 400)) sy=$((py + 200))
   x xdotool mousemove "$sx" "$sy"
   sleep 0.2
+  [ -z "$key" ] || x xdotool keydown "$key"
   x xdotool mousedown "$button"
   sleep 0.2
   for step in 1 2 3 4 5 6 7 8 9 10; do
@@ -97,14 +99,15 @@ drag() {
   done
   sleep 0.2
   x xdotool mouseup "$button"
+  [ -z "$key" ] || x xdotool keyup "$key"
 }
 
-# check NAME BUTTON DX DY MOVES
+# check NAME BUTTON DX DY MOVES [KEY]
 check() {
-  local name=$1 button=$2 dx=$3 dy=$4 moves=$5
+  local name=$1 button=$2 dx=$3 dy=$4 moves=$5 key=${6:-}
   local px py
   read -r px py <<<"$(position)"
-  drag "$button" "$dx" "$dy"
+  drag "$button" "$dx" "$dy" "$key"
   if [ "$moves" = yes ]; then
     local expected="$((px + dx)) $((py + dy))"
     wait_for 5 at_position "$expected" || fail "$name: at $(position), expected $expected"
@@ -119,6 +122,8 @@ run_cases() {
   local manager=$1
   check "$manager, left button" 1 120 70 yes
   check "$manager, left button back" 1 -90 -40 yes
+  check "$manager, left button with Shift held" 1 30 -20 yes shift
+  check "$manager, left button with Ctrl held" 1 -25 15 yes ctrl
   check "$manager, right button" 3 100 60 no
   check "$manager, middle button" 2 100 60 no
 }
