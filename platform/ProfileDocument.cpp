@@ -75,8 +75,10 @@ bool equalsFolded(std::string_view name, std::string_view folded)
 }
 
 // The name inside a trimmed "[...]" line: up to the last "]" that is a
-// character of its own, so that a name holding "]" reads back; the rest of
-// the line when there is none.
+// character of its own, so that a name holding "]" reads back. A line ending
+// in "]" that a lead byte before it took as its trail byte ends there too, so
+// that a name ending in a stray lead byte reads back as well. The rest of the
+// line when there is no "]".
 std::string_view headerName(std::string_view line)
 {
     const unsigned char* bytes = udata(line);
@@ -87,6 +89,8 @@ std::string_view headerName(std::string_view line)
             close = i;
         i += n;
     }
+    if (close == line.size() && line.size() >= 2 && line.back() == ']')
+        close = line.size() - 1;
     return trim(line.substr(1, close - 1));
 }
 

@@ -48,6 +48,7 @@ TEST_F(ProfileRead, FindsValuesAsWindowsDoes)
         {"trail byte backslash", "[\x83\x5c]\r\nk=v\r\n", "\x83\x5c", "k", "v"},
         {"trail byte bracket", "[\x83\x5d]\r\nk=v\r\n", "\x83\x5d", "k", "v"},
         {"trail byte bracket, not a prefix", "[\x83\x5d]\r\nk=v\r\n", "\x83", "k", "<default>"},
+        {"stray lead byte before the closing bracket", "[a\x83]\r\nk=v\r\n", "a\x83", "k", "v"},
         // 0x83 0x41 and 0x83 0x61 are two katakana, not "A" and "a" after a lead byte.
         {"trail letter not folded", "[\x83\x41]\r\nk=v\r\n", "\x83\x61", "k", "<default>"},
         // 0x82 0x60 and 0x82 0x81 are the full-width "A" and "a": only A to Z fold.
@@ -266,6 +267,11 @@ TEST_F(ProfileWrite, EveryValueReadsBackExactly)
         "'",  "a\"b",  "\" x",   "a=b",    ";not a comment", "\x83\x5c\x83\x5b",
         "\x83",  // a stray lead byte
     };
+    // A section name ending in a stray lead byte, which takes the "]" after it
+    // for its trail byte.
+    ASSERT_NE(set("a\x83", "k", "1"), 0);
+    ASSERT_NE(set("a\x83", "k", "2"), 0);
+    EXPECT_EQ(get("a\x83", "k"), "2");
     for (const char* value : kValues) {
         SCOPED_TRACE(value);
         ASSERT_NE(set("Memo", "Doc", value), 0);
