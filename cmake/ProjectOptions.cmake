@@ -4,6 +4,11 @@ add_library(nuvik_warnings INTERFACE)
 target_compile_options(nuvik_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC 12 at -O3 reports -Wrestrict on std::string concatenation that cannot
+# overlap (GCC bug 105651).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(nuvik_warnings INTERFACE -Wno-restrict)
+endif()
 if(NUVIK_WARNINGS_AS_ERRORS)
   target_compile_options(nuvik_warnings INTERFACE -Werror)
 endif()
