@@ -2,6 +2,8 @@
 
 #include "platform/Utf8.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,23 +106,14 @@ TEST(AttributeText, FiveValuesHaveOwnTextsOthersNameTheirBits)
 
 class FileTexts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path()
-            / ("nuvik-texts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-               + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::u16string write(const std::string& name, std::size_t bytes)
     {
-        std::ofstream(m_dir / name, std::ios::binary) << std::string(bytes, 'x');
+        testsupport::writeFile(m_dir / name, std::string(bytes, 'x'));
         return platform::fromUtf8((m_dir / name).string());
     }
 
-    std::filesystem::path m_dir;
+    testsupport::TempFolder m_temp{"nuvik-texts"};
+    const std::filesystem::path& m_dir = m_temp.path();
 };
 
 TEST_F(FileTexts, TextFileHasSizeDateArchiveAndNoVersion)

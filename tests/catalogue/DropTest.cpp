@@ -5,13 +5,14 @@
 #include "platform/Utf8.h"
 #include "profile/IniFunctions.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -26,21 +27,6 @@ constexpr std::u16string_view kDots = u"・・・・・・・・";
 
 class DropTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path()
-            / (std::string("nuvik-drop-") + info->name() + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / "files");
-        platform::overrideExecutablePath((m_dir / "Nuvik").string());
-        m_table = std::make_unique<NameTable>();
-    }
-    void TearDown() override
-    {
-        platform::overrideExecutablePath({});
-        std::filesystem::remove_all(m_dir);
-    }
 
     std::u16string file(const std::string& relative, std::size_t bytes = 10)
     {
@@ -54,13 +40,7 @@ protected:
 
     std::filesystem::path profilePath() const { return m_dir / "Nuvik.ini"; }
 
-    std::string profileBytes() const
-    {
-        std::ifstream in(profilePath(), std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string profileBytes() const { return testsupport::readFile(profilePath()); }
 
     // Identity and contents: an atomic rewrite changes the inode.
     std::pair<ino_t, std::string> profileSnapshot() const
@@ -70,9 +50,10 @@ protected:
         return {st.st_ino, profileBytes()};
     }
 
-    std::filesystem::path m_dir;
+    testsupport::ExecutableFolder m_exe{"nuvik-drop"};
+    const std::filesystem::path& m_dir = m_exe.path();
     DetailsState m_state;
-    std::unique_ptr<NameTable> m_table;
+    std::unique_ptr<NameTable> m_table = std::make_unique<NameTable>();
 };
 
 TEST_F(DropTest, FirstDropCreatesRecordInKeyOrderAndTakesLowestFreeSlot)
@@ -191,6 +172,7 @@ TEST_F(DropTest, SeveralFilesRecordTheFirstOnly)
 
 TEST_F(DropTest, PathEndingInSeparatorStoresNothing)
 {
+    std::filesystem::create_directories(m_dir / "files");
     const auto folder = platform::fromUtf8((m_dir / "files").string()) + u"/";
     drop(folder);
     EXPECT_EQ(m_state.DetailSlot[0], folder);

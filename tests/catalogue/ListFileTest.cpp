@@ -4,6 +4,8 @@
 #include "platform/Application.h"
 #include "platform/Utf8.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,17 +26,8 @@ namespace fs = std::filesystem;
 using catalogue::ListItemReader;
 using catalogue::NameList;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 std::vector<std::u16string> namesInTable()
 {
@@ -59,27 +52,17 @@ class ListFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path()
-                   / ("nuvik-listfile-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        platform::overrideExecutablePath((m_folder / "Nuvik").string());
         NameList.fill({});
     }
-    void TearDown() override
-    {
-        platform::overrideExecutablePath({});
-        NameList.fill({});
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { NameList.fill({}); }
     fs::path listPath() const { return m_folder / "Nuvik.dat"; }
     std::vector<fs::path> folderEntries() const
     {
         return {fs::directory_iterator(m_folder), fs::directory_iterator()};
     }
 
-    fs::path m_folder;
+    testsupport::ExecutableFolder m_exe{"nuvik-listfile"};
+    const fs::path& m_folder = m_exe.path();
 };
 
 TEST_F(ListFileTest, ListPathJoinsFolderAndBaseName)

@@ -5,6 +5,8 @@
 #include "platform/Application.h"
 #include "platform/Utf8.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,34 +22,20 @@ namespace {
 
 using catalogue::NameList;
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::readFile;
 
 class NameListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path()
-                   / ("nuvik-namelist-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        platform::overrideExecutablePath((m_folder / "Nuvik").string());
         NameList.fill({});
         ASSERT_TRUE(catalogue::LoadNameList());
     }
-    void TearDown() override
-    {
-        platform::overrideExecutablePath({});
-        NameList.fill({});
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { NameList.fill({}); }
     std::filesystem::path listPath() const { return m_folder / "Nuvik.dat"; }
 
-    std::filesystem::path m_folder;
+    testsupport::ExecutableFolder m_exe{"nuvik-namelist"};
+    const std::filesystem::path& m_folder = m_exe.path();
 };
 
 TEST_F(NameListTest, AddNameTakesTheLowestFreeSlot)

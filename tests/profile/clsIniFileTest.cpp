@@ -2,6 +2,8 @@
 
 #include "platform/Utf8.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,17 +33,8 @@ namespace fs = std::filesystem;
 using profile::clsIniFile;
 using Items = std::vector<std::u16string>;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 TEST(SplitNullList, TakesNulEndedRunsUpToTheFirstEmptyOne)
 {
@@ -76,17 +69,12 @@ class clsIniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path()
-                   / ("nuvik-clsinifile-" + std::to_string(::getpid()) + "-"
-                      + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
         m_ini.FileName(platform::fromUtf8(path().string()));
     }
-    void TearDown() override { fs::remove_all(m_folder); }
     fs::path path() const { return m_folder / "Nuvik.ini"; }
 
-    fs::path m_folder;
+    testsupport::TempFolder m_temp{"nuvik-clsinifile"};
+    const fs::path& m_folder = m_temp.path();
     clsIniFile m_ini;
 };
 
