@@ -1,6 +1,8 @@
 #include "platform/ProfileStore.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <optional>
 #include <vector>
