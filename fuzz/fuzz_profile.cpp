@@ -28,6 +28,11 @@ const std::string& profilePath()
         std::string pattern = (base / "nuvik-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
+        static std::string folder = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         return pattern + "/fuzz.ini";
     }();
     return path;

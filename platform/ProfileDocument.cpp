@@ -2,6 +2,7 @@
 
 #include "platform/Cp932Table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 

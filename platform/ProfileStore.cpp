@@ -1,8 +1,11 @@
 #include "platform/ProfileStore.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,6 +24,8 @@ public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -206,13 +211,24 @@ std::optional<Identity> replaceFile(int dirFd, const std::string& name, const st
     return identityOf(st);
 }
 
-int lockExclusive(int fd)
+// Opens and locks the lock file beside the profile. A file rather than the
+// folder: NFS grants an exclusive flock only on a file open for writing.
+// Opened read-only where another user's lock file cannot be opened for
+// writing, which a local flock accepts.
+FileDescriptor lockProfile(int dirFd, const std::string& lockName)
 {
+    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = ::openat(dirFd, lockName.c_str(), O_RDWR | kFlags, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(dirFd, lockName.c_str(), O_RDONLY | kFlags, 0666);
+    FileDescriptor lock(fd);
+    if (!lock.valid())
+        return lock;
     int rc;
     do {
-        rc = ::flock(fd, LOCK_EX);
+        rc = ::flock(lock.get(), LOCK_EX);
     } while (rc != 0 && errno == EINTR);
-    return rc;
+    return rc == 0 ? std::move(lock) : FileDescriptor(-1);
 }
 
 } // namespace
@@ -247,12 +263,19 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
     const std::string temp = "." + name + ".tmp";
 
     std::lock_guard guard(g_mutex);
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || lockExclusive(dir.get()) != 0)
+    FileDescriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return false;
+    // Removing from a file that is not there changes nothing, and makes no lock file.
+    struct stat st {};
+    if (change.kind != ProfileChange::Kind::SetValue &&
+        ::fstatat(dir.get(), name.c_str(), &st, 0) != 0 && errno == ENOENT)
+        return true;
+    const FileDescriptor lock = lockProfile(dir.get(), "." + name + ".lock");
+    if (!lock.valid())
         return false;
     ::unlinkat(dir.get(), temp.c_str(), 0);
 
-    struct stat st {};
     const bool exists = ::fstatat(dir.get(), name.c_str(), &st, 0) == 0;
     if (!exists && errno != ENOENT)
         return false;

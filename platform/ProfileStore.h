@@ -31,9 +31,10 @@ struct ProfileChange {
 // flushed to disk and renamed over the file, so that the file is always
 // either the old or the new whole version; it keeps the old file's
 // permission bits. The read-modify-replace holds an exclusive flock on the
-// folder (which, unlike the file, survives the rename), so that writers in
-// several processes lose no write; under that lock a temporary file that is
-// still there was left by a writer that died, and is removed.
+// lock file "." + file name + ".lock" beside it (which, unlike the profile,
+// survives the rename, and stays), so that writers in several processes lose
+// no write; under that lock a temporary file that is still there was left by
+// a writer that died, and is removed.
 [[nodiscard]] bool writeProfile(const std::string& path, const ProfileChange& change);
 
 } // namespace platform

@@ -272,6 +272,8 @@ TEST_F(ProfileFile, KilledWriterLeavesTheOldOrTheNewFile)
                 get(("file" + std::to_string(r) + ".txt").c_str(), "Doc", "<missing>");
         ASSERT_EQ(bytes(), records(docs)) << "round " << round;
     }
+    // The writers got through some writes before they were killed.
+    EXPECT_NE(docs, std::vector<std::string>(kRecords, "memo"));
     EXPECT_NE(set("file0.txt", "Doc", "last"), 0);
     EXPECT_FALSE(fs::exists(m_folder / ".Nuvik.ini.tmp"));
 }
