@@ -1,4 +1,5 @@
 #include "ProfileApiTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include <chrono>
 #include <csignal>
@@ -101,14 +102,15 @@ TEST_F(ProfileFile, FailedWriteLeavesTheFileAsItWas)
 
 TEST_F(ProfileFile, WriteToUnwritableFolderFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     put("[s]\r\nk=old\r\n");
-    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(set("s", "k", "new"), 0);
-    EXPECT_EQ(set("t", "k", "new"), 0);
+    // Readable by everyone, writable by nobody but root.
+    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                  | fs::perms::group_exec | fs::perms::others_read
+                                  | fs::perms::others_exec);
+    EXPECT_TRUE(testsupport::runAsOrdinaryUser([&] {
+        return set("s", "k", "new") == 0 && set("t", "k", "new") == 0 && get("s", "k") == "old";
+    }));
     EXPECT_EQ(bytes(), "[s]\r\nk=old\r\n");
-    EXPECT_EQ(get("s", "k"), "old");
 }
 
 TEST_F(ProfileFile, NextWriteRemovesTemporaryLeftByACrash)
