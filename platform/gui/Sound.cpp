@@ -86,7 +86,7 @@ bool openSoundDevice()
     want.format = AUDIO_S16SYS;
     want.channels = kDeviceChannels;
     want.samples = kDeviceFrames;
-    // No allowed changes: SDL converts to the hardware, so the spec holds exactly.
+    // No allowed changes: SDL converts to the hardware, so the device runs at exactly this format.
     p.device = SDL_OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
     if (p.device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
