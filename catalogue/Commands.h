@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogue/DetailsState.h"
+#include "catalogue/NameList.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace catalogue {
+
+// "LIST": sorts table in place (calling yield after every move), then returns
+// its non-empty slots in slot order, the entries of the list box; shows the
+// list panel and hides the details panel and the delete button.
+std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
+                                        const std::function<void()>& yield);
+
+// "DEL": removes the profile section named by DetailSlot 1, clears every slot
+// of table that holds exactly that name, and hides the details panel and the
+// delete button. The slots and the memo keep their texts.
+void deleteCommand(NameTable& table, DetailsState& state);
+
+// A click on a list entry: shows the record named name (each missing key as
+// empty text), its memo as the program's own, the details panel and the
+// delete button; hides the list panel. Writes nothing.
+void showRecord(const std::u16string& name, DetailsState& state);
+
+// An edit of the memo by the user: the memo holds text as the user's; a
+// non-empty text is stored as the Doc of the record named by DetailSlot 1, an
+// empty one writes nothing.
+void memoEdited(std::u16string text, DetailsState& state);
+
+} // namespace catalogue
