@@ -1,7 +1,7 @@
 // clsIniFile's split of a NUL-separated list over arbitrary text: the items
 // are the NUL-ended runs before the first empty one, and an array is resized
 // to exactly them or, when there is none, left as it was.
-#include "profile/clsIniFile.h"
+#include "tests/support/clsIniFileAccess.h"
 
 #include "platform/Cp932.h"
 
@@ -9,18 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace profile {
-
-struct clsIniFileAccess {
-    static std::int32_t SplitNullList(std::vector<std::u16string>& strItems,
-                                      const std::u16string& strText)
-    {
-        return clsIniFile::SplitNullList(strItems, strText);
-    }
-};
-
-} // namespace profile
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/clsIniFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-namespace profile {
-
-// Reaches the class's private helper for its tests.
-struct clsIniFileAccess {
-    static std::int32_t SplitNullList(std::vector<std::u16string>& strItems,
-                                      const std::u16string& strText)
-    {
-        return clsIniFile::SplitNullList(strItems, strText);
-    }
-};
-
-} // namespace profile
 
 namespace {
 
