@@ -1,0 +1,739 @@
+#include "window/Form1.h"
+
+#include "catalogue/Commands.h"
+#include "catalogue/Drop.h"
+#include "catalogue/ListFile.h"
+#include "catalogue/NameList.h"
+#include "platform/Application.h"
+#include "platform/Utf8.h"
+#include "platform/gui/WinUser.h"
+#include "profile/IniFunctions.h"
+#include "window/Sound.h"
+#include "window/TitleBar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+namespace window {
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kAccent(255, 156, 0);
+const QColor kIdle(206, 156, 206);
+
+struct ButtonDesign {
+    const char16_t* caption;
+    int left;
+    int top;
+};
+
+// Index 0 "EXIT", 1 "LIST", 2 "DEL"; places in twips.
+constexpr ButtonDesign kButtons[] = {
+    {u"EXIT", 120, 5160},
+    {u"LIST", 120, 840},
+    {u"DEL", 120, 1320},
+};
+
+struct DetailRow {
+    const char16_t* caption;
+    int captionLeft;
+    int top;
+    int valueLeft;
+    int valueWidth;
+};
+
+// DetailSlot i: the caption Label2(i) and the value Label3(i); twips.
+constexpr DetailRow kDetailRows[] = {
+    {u"フルパス", 120, 240, 960, 5175},
+    {u"ファイル名", 120, 480, 960, 5175},
+    {u"サイズ", 120, 720, 960, 5175},
+    {u"作成", 120, 960, 960, 5175},
+    {u"属性", 120, 1200, 960, 5175},
+    {u"Ver", 120, 1440, 960, 1695},
+    {u"製品", 3000, 1440, 3840, 1695},
+};
+
+constexpr int kFormWidth = 9350;
+constexpr int kFormHeight = 6300;
+
+int pixelsX(int twips)
+{
+    return TwipsToPixels(static_cast<float>(twips), platform::gui::TwipsPerPixelX());
+}
+
+int pixelsY(int twips)
+{
+    return TwipsToPixels(static_cast<float>(twips), platform::gui::TwipsPerPixelY());
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {pixelsX(left), pixelsY(top), pixelsX(width), pixelsY(height)};
+}
+
+float twipsX(qreal pixels)
+{
+    return static_cast<float>(pixels) * platform::gui::TwipsPerPixelX();
+}
+
+float twipsY(qreal pixels)
+{
+    return static_cast<float>(pixels) * platform::gui::TwipsPerPixelY();
+}
+
+void setBackColor(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setForeColor(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// Mouse button codes: 1 left, 2 right, 4 middle.
+std::int16_t buttonCode(Qt::MouseButtons buttons)
+{
+    int code = 0;
+    code |= buttons.testFlag(Qt::LeftButton) ? 1 : 0;
+    code |= buttons.testFlag(Qt::RightButton) ? 2 : 0;
+    code |= buttons.testFlag(Qt::MiddleButton) ? 4 : 0;
+    return static_cast<std::int16_t>(code);
+}
+
+// Shift states: 1 Shift, 2 Ctrl, 4 Alt.
+std::int16_t shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    int code = 0;
+    code |= modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0;
+    code |= modifiers.testFlag(Qt::ControlModifier) ? 2 : 0;
+    code |= modifiers.testFlag(Qt::AltModifier) ? 4 : 0;
+    return static_cast<std::int16_t>(code);
+}
+
+// Drop effects: 1 copy, 2 move.
+std::int32_t dropEffect(Qt::DropActions actions)
+{
+    return (actions.testFlag(Qt::CopyAction) ? 1 : 0) | (actions.testFlag(Qt::MoveAction) ? 2 : 0);
+}
+
+// The local file URLs of data, in order, as native paths in UTF-16. The path
+// is taken from its percent-encoded form byte for byte, so a name that is not
+// valid UTF-8 keeps its bytes; a host name is kept as QUrl::toLocalFile does.
+catalogue::DropData dropDataOf(const QMimeData& data)
+{
+    catalogue::DropData drop;
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        std::string bytes;
+        const QString host = url.host(QUrl::FullyEncoded);
+        if (!host.isEmpty()) {
+            bytes = "//" + host.toStdString();
+        }
+        bytes += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8()).toStdString();
+        drop.paths.push_back(platform::fromUtf8(bytes));
+    }
+    drop.hasFileList = !drop.paths.empty();
+    return drop;
+}
+
+// The decimal text of a position in twips; a whole number whenever a pixel is
+// a whole number of twips.
+std::u16string positionText(int pixels, float twipsPerPixel)
+{
+    const float twips = static_cast<float>(pixels) * twipsPerPixel;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, twips, std::chars_format::fixed);
+    return {buffer, result.ptr};
+}
+
+QString text(const char16_t* utf16)
+{
+    return QString::fromUtf16(utf16);
+}
+
+} // namespace
+
+Form1::Form1()
+    // A title bar with a close box and no minimize or maximize box. Qt drops
+    // a frameless hint added later to flags that hold CustomizeWindowHint.
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    // A fixed single border: the user cannot resize the window; start-up
+    // gives it its size, and SetWindowPos keeps it fixed at that size.
+    setFixedSize(size());
+    setMouseTracking(true);
+    m_background.load(QStringLiteral(":/BITMAP/background"));
+    setWindowIcon(QIcon(QStringLiteral(":/ICON/1")));
+    createButtons();
+    createPanels();
+    createDetailRows();
+    OnFormLoad();
+}
+
+Form1::~Form1() = default;
+
+QWidget* Form1::hWnd() const
+{
+    return const_cast<Form1*>(this);
+}
+
+void Form1::createButtons()
+{
+    const QPixmap endCap(QStringLiteral(":/BITMAP/endcap"));
+    QFont captionFont(QStringLiteral("ＭＳ Ｐ明朝"));
+    captionFont.setPointSizeF(14.25);
+    captionFont.setWeight(QFont::Bold);
+    for (std::size_t i = 0; i < Picture1.size(); ++i) {
+        const auto index = static_cast<std::int16_t>(i);
+        auto* box = new QLabel(this);
+        box->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+        box->setGeometry(twipsRect(kButtons[i].left, kButtons[i].top, 1455, 420));
+        box->setPixmap(endCap);
+        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setBackColor(box, kBlack);
+        box->setMouseTracking(true);
+
+        auto* caption = new QLabel(text(kButtons[i].caption), box);
+        caption->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        caption->setGeometry(twipsRect(360, 120, 1095, 270));
+        caption->setTextFormat(Qt::PlainText);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        caption->setFont(captionFont);
+        caption->setMouseTracking(true);
+
+        // Every button takes drags: "LIST" to accept them, "EXIT" and "DEL"
+        // to refuse them, since a control that takes none hands the drag on
+        // to the form, which accepts it.
+        box->setAcceptDrops(true);
+        caption->setAcceptDrops(true);
+        watch(box, Control::Picture1, index);
+        watch(caption, Control::Label1, index);
+        Picture1[i] = box;
+        Label1[i] = caption;
+    }
+    Picture1[2]->hide();
+}
+
+void Form1::createPanels()
+{
+    for (std::size_t i = 0; i < Picture2.size(); ++i) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("Picture2_%1").arg(i));
+        panel->setGeometry(twipsRect(2880, 840, 6255, 3855));
+        // Tracking makes pointer moves reach the panel, which keeps them
+        // from the form's background.
+        panel->setMouseTracking(true);
+        panel->hide();
+        watch(panel, Control::Picture2, static_cast<std::int16_t>(i));
+        Picture2[i] = panel;
+    }
+    Picture2[0]->setAcceptDrops(true);
+    Picture2[1]->setAcceptDrops(true);
+
+    List1 = new QListWidget(Picture2[1]);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(120, 120, 6015, 3660));
+    // Drops land on the list's viewport; both hand them to the form.
+    List1->setAcceptDrops(true);
+    List1->viewport()->setAcceptDrops(true);
+    watch(List1, Control::List1, 0);
+    watch(List1->viewport(), Control::List1, 0);
+    // The program only clears the list, which leaves no entry selected, so
+    // every selection is the user's, by mouse or keyboard.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &Form1::OnList1Click);
+
+    Text1 = new QLineEdit(Picture2[0]);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(120, 1800, 6015, 270));
+    Text1->setAcceptDrops(true);
+    watch(Text1, Control::Text1, 0);
+    connect(Text1, &QLineEdit::textChanged, this, &Form1::OnText1Change);
+}
+
+void Form1::createDetailRows()
+{
+    for (std::size_t i = 0; i < Label2.size(); ++i) {
+        const auto index = static_cast<std::int16_t>(i);
+        const DetailRow& row = kDetailRows[i];
+        auto* caption = new QLabel(text(row.caption), Picture2[0]);
+        caption->setObjectName(QStringLiteral("Label2_%1").arg(i));
+        caption->setGeometry(twipsRect(row.captionLeft, row.top, 855, 255));
+        caption->setTextFormat(Qt::PlainText);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        watch(caption, Control::Label2, index);
+
+        auto* value = new QLabel(Picture2[0]);
+        value->setObjectName(QStringLiteral("Label3_%1").arg(i));
+        value->setGeometry(twipsRect(row.valueLeft, row.top, row.valueWidth, 255));
+        // File names are shown as they are, never as markup.
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        watch(value, Control::Label3, index);
+        Label2[i] = caption;
+        Label3[i] = value;
+    }
+    Label2[2]->setAcceptDrops(true);
+    Label3[1]->setAcceptDrops(true);
+}
+
+void Form1::watch(QWidget* widget, Control kind, std::int16_t index)
+{
+    m_controls.insert(widget, ControlRef{kind, index});
+    widget->installEventFilter(this);
+}
+
+void Form1::OnFormLoad()
+{
+    catalogue::LoadNameList();
+
+    for (std::size_t i = 0; i < Picture2.size(); ++i) {
+        setBackColor(Picture2[i], kBlack);
+        Picture2[i]->setAcceptDrops(true);
+        if (i > 0) {
+            Picture2[i]->move(Picture2[0]->pos());
+        }
+    }
+
+    setBackColor(List1, kBlack);
+    setForeColor(List1, kAccent);
+
+    for (std::size_t i = 0; i < Label2.size(); ++i) {
+        setForeColor(Label2[i], kAccent);
+        setForeColor(Label3[i], kAccent);
+        Label2[i]->setAcceptDrops(true);
+        Label3[i]->setAcceptDrops(true);
+    }
+
+    setBackColor(Text1, kBlack);
+    setForeColor(Text1, kAccent);
+
+    // The stored place is used whole, beyond 16 bits too, so a window closed
+    // far right of or below the origin reopens where it was.
+    const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
+    const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
+    if (x == 0 && y == 0) {
+        profile::SetIniString(u"Locate", u"x", positionText(pos().x(), platform::gui::TwipsPerPixelX()));
+        profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
+    }
+
+    SetWindowPos(this, nullptr, TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
+                 TwipsToPixels(static_cast<float>(y), platform::gui::TwipsPerPixelY()),
+                 pixelsX(kFormWidth), pixelsY(kFormHeight), SWP_NOZORDER);
+
+    setAcceptDrops(true);
+
+    const platform::AppVersion version = platform::appVersion();
+    setWindowTitle(QStringLiteral("Nuvik %1.%2%3").arg(version.major).arg(version.minor).arg(version.revision));
+
+    ToggleTitleBar(*this, false);
+    P1CLS();
+    HoverIndex = -1;
+}
+
+void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
+{
+    const QPoint place = pos();
+    profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
+    profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
+    catalogue::SaveNameList();
+}
+
+void Form1::P1CLS()
+{
+    for (QLabel* caption : Label1) {
+        setForeColor(caption, kIdle);
+    }
+}
+
+void Form1::OnFormMouseDown(std::int16_t Button, std::int16_t /*Shift*/, float /*X*/, float /*Y*/)
+{
+    MoveFormByBackground(hWnd(), Button);
+}
+
+void Form1::OnFormMouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float /*X*/, float /*Y*/)
+{
+    P1CLS();
+    HoverIndex = -1;
+}
+
+void Form1::OnPicture1MouseMove(std::int16_t Index, std::int16_t /*Button*/, std::int16_t /*Shift*/,
+                                float /*X*/, float /*Y*/)
+{
+    if (HoverIndex == Index) {
+        return;
+    }
+    PlayResourceSound(101);
+    HoverIndex = Index;
+    P1CLS();
+    setForeColor(Label1[static_cast<std::size_t>(Index)], kAccent);
+}
+
+void Form1::OnLabel1MouseMove(std::int16_t Index, std::int16_t Button, std::int16_t Shift, float X,
+                              float Y)
+{
+    OnPicture1MouseMove(Index, Button, Shift, X, Y);
+}
+
+void Form1::OnPicture1Click(std::int16_t Index)
+{
+    PlayResourceSound(102);
+    switch (Index) {
+    case 0:
+        close();
+        break;
+    case 1:
+        catalogue::whenNameListFree([this] { runListCommand(); });
+        break;
+    case 2:
+        catalogue::whenNameListFree([this] {
+            catalogue::deleteCommand(catalogue::NameList, m_state);
+            showState();
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::OnLabel1Click(std::int16_t Index)
+{
+    OnPicture1Click(Index);
+}
+
+void Form1::runListCommand()
+{
+    const auto entries = catalogue::listCommand(catalogue::NameList, m_state,
+                                                [] { QCoreApplication::processEvents(); });
+    List1->clear();
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(entries.size()));
+    for (const auto& entry : entries) {
+        items.append(QString::fromStdU16String(entry));
+    }
+    List1->addItems(items);
+    showState();
+}
+
+void Form1::OnList1Click()
+{
+    // An event with no entry selected (the list was emptied) is not passed on.
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    catalogue::showRecord(selected.front()->text().toStdU16String(), m_state);
+    showState();
+}
+
+void Form1::OnText1Change()
+{
+    if (m_settingMemo) {
+        return;
+    }
+    catalogue::memoEdited(Text1->text().toStdU16String(), m_state);
+}
+
+void Form1::OnFormOLEDragDrop(const QMimeData& Data, std::int32_t /*Effect*/, std::int16_t /*Button*/,
+                              std::int16_t /*Shift*/, float /*X*/, float /*Y*/)
+{
+    // The data object lives only as long as the drop event; a drop that
+    // waits for a sort keeps a copy of what it holds.
+    catalogue::whenNameListFree([this, drop = dropDataOf(Data)] {
+        catalogue::handleDrop(drop, m_state, catalogue::NameList);
+        showState();
+    });
+}
+
+void Form1::OnLabel1OLEDragDrop(std::int16_t /*Index*/, const QMimeData& Data, std::int32_t Effect,
+                                std::int16_t Button, std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnLabel2OLEDragDrop(std::int16_t /*Index*/, const QMimeData& Data, std::int32_t Effect,
+                                std::int16_t Button, std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnLabel3OLEDragDrop(std::int16_t /*Index*/, const QMimeData& Data, std::int32_t Effect,
+                                std::int16_t Button, std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnList1OLEDragDrop(const QMimeData& Data, std::int32_t Effect, std::int16_t Button,
+                               std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnPicture1OLEDragDrop(std::int16_t /*Index*/, const QMimeData& Data, std::int32_t Effect,
+                                  std::int16_t Button, std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnPicture2OLEDragDrop(std::int16_t /*Index*/, const QMimeData& Data, std::int32_t Effect,
+                                  std::int16_t Button, std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::OnText1OLEDragDrop(const QMimeData& Data, std::int32_t Effect, std::int16_t Button,
+                               std::int16_t Shift, float X, float Y)
+{
+    OnFormOLEDragDrop(Data, Effect, Button, Shift, X, Y);
+}
+
+void Form1::showState()
+{
+    for (std::size_t i = 0; i < Label3.size(); ++i) {
+        Label3[i]->setText(QString::fromStdU16String(m_state.DetailSlot[i]));
+    }
+    const QString memo = QString::fromStdU16String(m_state.memo);
+    if (Text1->text() != memo) {
+        m_settingMemo = true;
+        Text1->setText(memo);
+        m_settingMemo = false;
+    }
+    Picture2[0]->setVisible(m_state.detailsPanelVisible);
+    Picture2[1]->setVisible(m_state.listPanelVisible);
+    Picture1[2]->setVisible(m_state.deleteButtonVisible);
+}
+
+bool Form1::acceptsDrops(const ControlRef& ref) const
+{
+    const bool button = ref.kind == Control::Picture1 || ref.kind == Control::Label1;
+    return !button || ref.index == 1;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto found = m_controls.constFind(watched);
+    if (found == m_controls.cend()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const ControlRef ref = found.value();
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return filterDrag(ref, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        if (ref.kind == Control::Picture1 || ref.kind == Control::Label1) {
+            return filterButtonMouse(watched, ref, static_cast<QMouseEvent*>(event));
+        }
+        if (ref.kind == Control::Picture2) {
+            // Mouse events over a panel and over the controls on it that
+            // leave them unhandled end here: they neither move the window
+            // nor reset the buttons.
+            event->accept();
+            return true;
+        }
+        return false;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+bool Form1::filterDrag(const ControlRef& ref, QEvent* event)
+{
+    // Handled here alone: the memo inserts no dropped text, the list adds no
+    // entry.
+    if (event->type() == QEvent::DragLeave) {
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!acceptsDrops(ref)) {
+        drop->ignore();
+        return true;
+    }
+    // Always a copy: a source that is told "move" may delete the user's file.
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        dispatchDrop(ref, drop);
+    }
+    return true;
+}
+
+void Form1::dispatchDrop(const ControlRef& ref, QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime == nullptr) {
+        return;
+    }
+    const std::int32_t effect = dropEffect(event->possibleActions());
+    const std::int16_t button = buttonCode(event->buttons());
+    const std::int16_t shift = shiftCode(event->modifiers());
+    const float x = twipsX(event->position().x());
+    const float y = twipsY(event->position().y());
+    switch (ref.kind) {
+    case Control::Picture1:
+        OnPicture1OLEDragDrop(ref.index, *mime, effect, button, shift, x, y);
+        break;
+    case Control::Label1:
+        OnLabel1OLEDragDrop(ref.index, *mime, effect, button, shift, x, y);
+        break;
+    case Control::Picture2:
+        OnPicture2OLEDragDrop(ref.index, *mime, effect, button, shift, x, y);
+        break;
+    case Control::Label2:
+        OnLabel2OLEDragDrop(ref.index, *mime, effect, button, shift, x, y);
+        break;
+    case Control::Label3:
+        OnLabel3OLEDragDrop(ref.index, *mime, effect, button, shift, x, y);
+        break;
+    case Control::List1:
+        OnList1OLEDragDrop(*mime, effect, button, shift, x, y);
+        break;
+    case Control::Text1:
+        OnText1OLEDragDrop(*mime, effect, button, shift, x, y);
+        break;
+    }
+}
+
+bool Form1::filterButtonMouse(QObject* watched, const ControlRef& ref, QMouseEvent* event)
+{
+    const bool caption = ref.kind == Control::Label1;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const std::int16_t button = buttonCode(event->buttons());
+        const std::int16_t shift = shiftCode(event->modifiers());
+        const float x = twipsX(event->position().x());
+        const float y = twipsY(event->position().y());
+        if (caption) {
+            OnLabel1MouseMove(ref.index, button, shift, x, y);
+        } else {
+            OnPicture1MouseMove(ref.index, button, shift, x, y);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        m_pressed = event->button() == Qt::LeftButton ? watched : nullptr;
+        break;
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click raises no second click.
+        m_pressed = nullptr;
+        break;
+    case QEvent::MouseButtonRelease: {
+        if (event->button() != Qt::LeftButton) {
+            break;
+        }
+        // A click: the left button pressed on this control and released
+        // inside it.
+        const bool click = m_pressed == watched
+            && static_cast<QWidget*>(watched)->rect().contains(event->position().toPoint());
+        m_pressed = nullptr;
+        if (click) {
+            if (caption) {
+                OnLabel1Click(ref.index);
+            } else {
+                OnPicture1Click(ref.index);
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    event->accept();
+    return true;
+}
+
+void Form1::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void Form1::mousePressEvent(QMouseEvent* event)
+{
+    OnFormMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                    twipsX(event->position().x()), twipsY(event->position().y()));
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    OnFormMouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()),
+                    twipsX(event->position().x()), twipsY(event->position().y()));
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (const QMimeData* mime = event->mimeData()) {
+        OnFormOLEDragDrop(*mime, dropEffect(event->possibleActions()), buttonCode(event->buttons()),
+                          shiftCode(event->modifiers()), twipsX(event->position().x()),
+                          twipsY(event->position().y()));
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The shut-down saves NameList, which a running sort holds: the close
+    // waits for the sort to end, then runs once.
+    if (catalogue::nameListHeld()) {
+        event->ignore();
+        if (!m_closeDeferred) {
+            m_closeDeferred = true;
+            catalogue::whenNameListFree([this] {
+                m_closeDeferred = false;
+                close();
+            });
+        }
+        return;
+    }
+    std::int16_t cancel = 0;
+    // 0: closed from the system menu or by the system; 1: closed by the program.
+    OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    event->accept();
+}
+
+} // namespace window
