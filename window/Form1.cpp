@@ -229,11 +229,9 @@ void Form1::createButtons()
         caption->setFont(captionFont);
         caption->setMouseTracking(true);
 
-        // Every button takes drags: "LIST" to accept them, "EXIT" and "DEL"
-        // to refuse them, since a control that takes none hands the drag on
-        // to the form, which accepts it.
-        box->setAcceptDrops(true);
-        caption->setAcceptDrops(true);
+        // "EXIT" and "DEL" take no drops; the form refuses a drag over them.
+        box->setAcceptDrops(index == 1);
+        caption->setAcceptDrops(index == 1);
         watch(box, Control::Picture1, index);
         watch(caption, Control::Label1, index);
         Picture1[i] = box;
@@ -577,10 +575,6 @@ bool Form1::filterDrag(const ControlRef& ref, QEvent* event)
         return true;
     }
     auto* drop = static_cast<QDropEvent*>(event);
-    if (!acceptsDrops(ref)) {
-        drop->ignore();
-        return true;
-    }
     // Always a copy: a source that is told "move" may delete the user's file.
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
@@ -692,20 +686,35 @@ void Form1::mouseMoveEvent(QMouseEvent* event)
                     twipsX(event->position().x()), twipsY(event->position().y()));
 }
 
+bool Form1::refusesDragAt(const QPoint& place) const
+{
+    // Qt hands a drag that a control does not take on to the form beneath
+    // it; over "EXIT" and "DEL" it is refused instead.
+    const auto found = m_controls.constFind(childAt(place));
+    return found != m_controls.cend() && !acceptsDrops(found.value());
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    dragMoveEvent(event);
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event)
 {
+    if (refusesDragAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
+    if (refusesDragAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (const QMimeData* mime = event->mimeData()) {

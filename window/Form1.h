@@ -21,6 +21,7 @@ class QListWidget;
 class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
+class QPoint;
 
 namespace window {
 
@@ -115,6 +116,7 @@ private:
     void createDetailRows();
     void watch(QWidget* widget, Control kind, std::int16_t index);
     bool acceptsDrops(const ControlRef& ref) const;
+    bool refusesDragAt(const QPoint& place) const;
     bool filterDrag(const ControlRef& ref, QEvent* event);
     bool filterButtonMouse(QObject* watched, const ControlRef& ref, QMouseEvent* event);
     void dispatchDrop(const ControlRef& ref, QDropEvent* event);
