@@ -11,6 +11,7 @@
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -104,6 +105,16 @@ void setBackColor(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::Base, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// The background of a list or text box, inside its standard border: the
+// border keeps the system's shading, not the black of the panel around it.
+void setBoxColor(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    widget->setPalette(palette);
 }
 
 void setForeColor(QWidget* widget, const QColor& colour)
@@ -320,7 +331,7 @@ void Form1::OnFormLoad()
         }
     }
 
-    setBackColor(List1, kBlack);
+    setBoxColor(List1, kBlack);
     setForeColor(List1, kAccent);
 
     for (std::size_t i = 0; i < Label2.size(); ++i) {
@@ -330,7 +341,7 @@ void Form1::OnFormLoad()
         Label3[i]->setAcceptDrops(true);
     }
 
-    setBackColor(Text1, kBlack);
+    setBoxColor(Text1, kBlack);
     setForeColor(Text1, kAccent);
 
     // The stored place is used whole, beyond 16 bits too, so a window closed
