@@ -2,6 +2,7 @@
 
 #include "catalogue/FileRecord.h"
 #include "catalogue/ShellSort.h"
+#include "platform/Cp932.h"
 #include "profile/IniFunctions.h"
 #include "profile/clsIniFile.h"
 
@@ -27,18 +28,20 @@ std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
 
 void deleteCommand(NameTable& table, DetailsState& state)
 {
-    const std::u16string& name = state.DetailSlot[1];
-    {
+    if (!state.recordName.empty()) {
         const auto ini = std::make_unique<profile::clsIniFile>();
         ini->FileName(profile::GetIniPath());
-        ini->Section(name);
+        ini->Section(state.recordName);
         std::u16string section;
         ini->DeleteSection(section);
     }
     // The profile matches names without regard to case; the table is cleared
-    // only where it holds exactly the shown name.
+    // only where it holds exactly the shown name, or the record's whole name
+    // where the shown one is cut by the read limit.
+    const std::u16string& shown = state.DetailSlot[1];
+    const bool shownIsCut = platform::toCp932(state.recordName).size() > kReadLimitBytes;
     for (auto& slot : table) {
-        if (slot == name) {
+        if (!slot.empty() && (slot == shown || (shownIsCut && slot == state.recordName))) {
             slot.clear();
         }
     }
@@ -48,6 +51,7 @@ void deleteCommand(NameTable& table, DetailsState& state)
 
 void showRecord(const std::u16string& name, DetailsState& state)
 {
+    state.recordName = name;
     for (const auto& [key, slot] : kRecordKeys) {
         const auto value = profile::GetIniString(name, std::u16string{key}, u"");
         if (slot == kMemoSlot) {
@@ -65,8 +69,10 @@ void memoEdited(std::u16string text, DetailsState& state)
 {
     state.memo = std::move(text);
     state.memoSource = MemoSource::User;
-    if (!state.memo.empty()) {
-        profile::SetIniString(state.DetailSlot[1], std::u16string{kMemoKey}, state.memo);
+    // Nothing is stored under an empty name (no record shown, or a path with
+    // no file name part).
+    if (!state.memo.empty() && !state.recordName.empty()) {
+        profile::SetIniString(state.recordName, std::u16string{kMemoKey}, state.memo);
     }
 }
 

@@ -15,8 +15,12 @@ namespace catalogue {
 std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
                                         const std::function<void()>& yield);
 
-// "DEL": removes the profile section named by DetailSlot 1, clears every slot
-// of table that holds exactly that name, and hides the details panel and the
+// The commands change or read the table: call them only while NameList is
+// not held (through whenNameListFree), never from inside a running sort.
+
+// "DEL": removes the profile section of the shown record, clears every slot
+// of table that holds exactly the name DetailSlot 1 shows (or the record's
+// whole name where that one is cut), and hides the details panel and the
 // delete button. The slots and the memo keep their texts.
 void deleteCommand(NameTable& table, DetailsState& state);
 
@@ -26,8 +30,8 @@ void deleteCommand(NameTable& table, DetailsState& state);
 void showRecord(const std::u16string& name, DetailsState& state);
 
 // An edit of the memo by the user: the memo holds text as the user's; a
-// non-empty text is stored as the Doc of the record named by DetailSlot 1, an
-// empty one writes nothing.
+// non-empty text is stored as the Doc of the shown record, an empty one (or
+// one with no record shown) writes nothing.
 void memoEdited(std::u16string text, DetailsState& state);
 
 } // namespace catalogue

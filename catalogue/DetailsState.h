@@ -19,6 +19,11 @@ struct DetailsState {
     // DetailSlot 0 to 6: full path, file name, size, date, attribute, file
     // version, product version.
     std::array<std::u16string, kDetailSlots> DetailSlot;
+    // The profile section of the shown record: the dropped file's name part
+    // or the listed name. The memo and "DEL" address it; it equals
+    // DetailSlot 1 but for case, except where a stored name longer than the
+    // read limit shows cut there. Empty while no record is shown.
+    std::u16string recordName;
     std::u16string memo;
     MemoSource memoSource = MemoSource::Program;
     bool detailsPanelVisible = false;

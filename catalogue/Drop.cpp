@@ -97,6 +97,7 @@ void handleDrop(const DropData& drop, DetailsState& state, NameTable& table)
         // The section is the file name as slot 1 shows it now; a path ending
         // in "/" has none, and nothing is stored under an empty name.
         const std::u16string section = state.DetailSlot[1];
+        state.recordName = section;
         if (!section.empty()) {
             if (isStored(section, kNameKey)) {
                 reconcileRecord(section, state);

@@ -20,6 +20,7 @@ struct DropData {
 // new name takes the lowest free slot of table); then shows the details panel
 // and the delete button and hides the list panel. A drop without a file list,
 // or with an empty one, touches neither the profile nor the table.
+// Call it only while NameList is not held (through whenNameListFree).
 void handleDrop(const DropData& drop, DetailsState& state, NameTable& table);
 
 } // namespace catalogue

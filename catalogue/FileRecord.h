@@ -28,6 +28,9 @@ inline constexpr std::array<RecordKey, 8> kRecordKeys{{
 }};
 
 inline constexpr std::u16string_view kNameKey = u"Name";
+
+// The most bytes (code page 932) that a read of the profile gives back.
+inline constexpr std::size_t kReadLimitBytes = 127;
 inline constexpr std::u16string_view kMemoKey = u"Doc";
 
 } // namespace catalogue

@@ -113,6 +113,16 @@ INT parseInteger(std::string_view text)
 
 bool hasLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
 
+// A key line whose name begins with "[" or ";" reads as a section or a
+// comment, and an "=" in the name moves the split: such a key could be
+// written but never read back. None of these bytes is a trail byte of code
+// page 932, so looking at bytes is safe.
+bool isUnreadableKey(const char* key)
+{
+    const char* first = key + std::strspn(key, " \t");
+    return *first == '[' || *first == ';' || std::strchr(key, '=') != nullptr;
+}
+
 } // namespace
 
 DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
@@ -145,6 +155,8 @@ BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
     // A line break in a name or value would add lines to the file.
     if (!lpFileName || !lpAppName || hasLineBreak(lpAppName) || hasLineBreak(lpKeyName) ||
         hasLineBreak(lpString))
+        return 0;
+    if (lpKeyName && lpString && isUnreadableKey(lpKeyName))
         return 0;
     ProfileChange change{ProfileChange::Kind::SetValue, lpAppName, "", ""};
     if (!lpKeyName) {

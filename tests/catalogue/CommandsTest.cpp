@@ -1,7 +1,9 @@
 #include "catalogue/Commands.h"
 
+#include "catalogue/Drop.h"
 #include "catalogue/FileRecord.h"
 #include "platform/Cp932.h"
+#include "platform/Utf8.h"
 #include "profile/IniFunctions.h"
 #include "tests/support/TestFiles.h"
 
@@ -75,7 +77,7 @@ TEST_F(Commands, DeleteRemovesTheSectionAndEverySlotOfTheName)
     (*m_table)[40] = u"foo.txt";
     (*m_table)[41] = u"FOO.TXT";
     (*m_table)[42] = u"keep.txt";
-    m_state.DetailSlot[1] = u"foo.txt";
+    m_state.DetailSlot[1] = m_state.recordName = u"foo.txt";
     m_state.setMemoFromProgram(u"memo");
     m_state.detailsPanelVisible = m_state.deleteButtonVisible = true;
     catalogue::deleteCommand(*m_table, m_state);
@@ -96,7 +98,7 @@ TEST_F(Commands, DeleteRemovesTheSectionAndEverySlotOfTheName)
 TEST_F(Commands, DeleteMatchesTheSectionWithoutRegardToCase)
 {
     storeRecord(u"FOO.TXT", u"memo");
-    m_state.DetailSlot[1] = u"foo.txt";
+    m_state.DetailSlot[1] = m_state.recordName = u"foo.txt";
     catalogue::deleteCommand(*m_table, m_state);
     EXPECT_EQ(GetIniString(u"FOO.TXT", u"Name", u"gone"), u"gone");
 }
@@ -108,7 +110,7 @@ TEST_F(Commands, DeleteOfAGoneOrEmptyNameLeavesTheProfile)
     (*m_table)[0] = u"gone.txt";
     (*m_table)[1] = u"keep.txt";
     for (const std::u16string name : {u"gone.txt", u""}) {
-        m_state.DetailSlot[1] = name;
+        m_state.DetailSlot[1] = m_state.recordName = name;
         m_state.detailsPanelVisible = m_state.deleteButtonVisible = true;
         catalogue::deleteCommand(*m_table, m_state);
         EXPECT_EQ(profileBytes(), before);
@@ -184,6 +186,35 @@ TEST_F(Commands, LongMemoStaysWholeUntilTheUserEditsIt)
 
     catalogue::memoEdited(m_state.memo + u"!", m_state);
     EXPECT_EQ(GetIniString(u"long.txt", u"Doc", u""), memo.substr(0, 63) + u"!");
+}
+
+TEST_F(Commands, MemoWithNoRecordShownWritesNothing)
+{
+    catalogue::memoEdited(u"typed", m_state);
+    EXPECT_FALSE(std::filesystem::exists(m_exe.path() / "Nuvik.ini"));
+}
+
+// A file name longer than the read limit shows cut in slot 1 once its record
+// exists; the memo and "DEL" still reach the whole record.
+TEST_F(Commands, NameLongerThanReadLimitKeepsItsRecordReachable)
+{
+    const std::u16string name(65, u'漢');  // 130 bytes in code page 932
+    const auto path = m_exe.path() / "files" / platform::toUtf8(name);
+    std::filesystem::create_directories(path.parent_path());
+    testsupport::writeFile(path, "x");
+    const catalogue::DropData drop{true, {platform::fromUtf8(path.string())}};
+    catalogue::handleDrop(drop, m_state, *m_table);
+    catalogue::handleDrop(drop, m_state, *m_table);
+    EXPECT_EQ(m_state.DetailSlot[1], name.substr(0, 63));
+
+    catalogue::memoEdited(u"my memo", m_state);
+    catalogue::showRecord(name, m_state);
+    EXPECT_EQ(m_state.memo, u"my memo");
+
+    catalogue::handleDrop(drop, m_state, *m_table);
+    catalogue::deleteCommand(*m_table, m_state);
+    EXPECT_EQ(GetIniString(name, u"Pass", u"gone"), u"gone");
+    EXPECT_EQ((*m_table)[0], u"");
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST_F(ProfileWrite, EveryValueReadsBackExactly)
     }
 }
 
-TEST_F(ProfileWrite, LineBreaksInArgumentsAreRefused)
+TEST_F(ProfileWrite, ArgumentsThatCannotBeStoredFaithfullyAreRefused)
 {
     put("[s]\r\nk=v\r\n");
     const struct {
@@ -296,6 +296,9 @@ TEST_F(ProfileWrite, LineBreaksInArgumentsAreRefused)
         {"CR in section", "s\r", "k", "v"},
         {"LF in section of a removal", "s\n", nullptr, nullptr},
         {"null section", nullptr, "k", "v"},
+        {"key that reads as a section", "s", "[b", "v"},
+        {"key that reads as a comment", "s", " ;b", "v"},
+        {"key holding an equals sign", "s", "k=x", "v"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
