@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -439,8 +440,16 @@ void Form1::OnLabel1Click(std::int16_t Index)
 
 void Form1::runListCommand()
 {
-    const auto entries = catalogue::listCommand(catalogue::NameList, m_state,
-                                                [] { QCoreApplication::processEvents(); });
+    // Events held off during the sort (a drop, "DEL", a close) run once the
+    // list is filled, not between the sort and the fill: the sort holds the
+    // table itself, and the first yield adds a hold that lasts to the end.
+    std::optional<catalogue::NameListHold> untilFilled;
+    const auto entries = catalogue::listCommand(catalogue::NameList, m_state, [&untilFilled] {
+        if (!untilFilled) {
+            untilFilled.emplace();
+        }
+        QCoreApplication::processEvents();
+    });
     List1->clear();
     QStringList items;
     items.reserve(static_cast<qsizetype>(entries.size()));

@@ -893,10 +893,12 @@ void Form1Test::deleteDuringSortWaitsForIt()
     QVERIFY(ran);
     QVERIFY(!deletedDuringSort);
 
+    // Deleted once the list was filled: the list keeps the entry until the
+    // next "LIST", as after any "DEL".
     QVERIFY(!hasSection(folder, "foo.txt"));
     QVERIFY(std::ranges::none_of(catalogue::NameList, [](const auto& name) { return name == u"foo.txt"; }));
-    QCOMPARE(list(form)->count(), int{catalogue::kNameListSlots} - 2);
-    QVERIFY(list(form)->findItems(QStringLiteral("foo.txt"), Qt::MatchExactly).isEmpty());
+    QCOMPARE(list(form)->count(), int{catalogue::kNameListSlots} - 1);
+    QCOMPARE(list(form)->findItems(QStringLiteral("foo.txt"), Qt::MatchExactly).size(), 1);
     QCOMPARE(panels(form), QStringLiteral("details hidden, list shown, DEL hidden"));
 }
 
@@ -929,6 +931,8 @@ void Form1Test::dropDuringSortWaitsForIt()
     QVERIFY(catalogue::NameList[1] == u"n00000");
     QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), QStringLiteral("new.txt"));
     QCOMPARE(memo(form)->text(), QString());
+    // The drop ran after the list was filled, so its record is what shows.
+    QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
 }
 
 QTEST_MAIN(Form1Test)
