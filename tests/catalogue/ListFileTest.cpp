@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -156,18 +157,21 @@ TEST(ListItemReader, SplitsItems)
     }
 }
 
-TEST(ListItemReader, EndsAreWhereTheNextItemBegins)
+TEST(ListItemReader, ReportsWhereEachItemLies)
 {
     const std::string bytes = "a,\"b\"x\r\n c\rd";
     ListItemReader reader;
-    std::vector<std::uint64_t> ends;
-    const auto collect = [&ends](const ListItemReader::Item& item) {
-        ends.push_back(item.end);
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>> places;
+    const auto collect = [&places](const ListItemReader::Item& item) {
+        places.emplace_back(item.begin, item.end, item.lineEnd);
         return true;
     };
     reader.feed(bytes, collect);
     reader.finish(collect);
-    EXPECT_EQ(ends, (std::vector<std::uint64_t>{2, 8, 11, 12}));
+    // Each item runs from its first byte (its quote, after skipped blanks) to
+    // just past its separator, where the next item's search begins.
+    EXPECT_EQ(places, (std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>>{
+                          {0, 2, false}, {2, 8, true}, {9, 11, true}, {11, 12, false}}));
 }
 
 TEST(ListItemReader, ReportsOverlongItemsWithoutTheirBytes)
@@ -451,6 +455,30 @@ TEST_F(ListFileTest, ItemsBeyondTheTableSurviveTheNextSave)
     EXPECT_TRUE(catalogue::SaveNameList());
     EXPECT_EQ(readFile(listPath()), lines.substr(lines.find("\"n00001\"")) + "\"x1\"\r\n"
                                         + overflow.substr(overflow.find("\"x2\"")));
+}
+
+TEST_F(ListFileTest, ItemsThatAreNoNameCountTowardTheTable)
+{
+    // The item that is no name takes the place of a name in the first 10,000
+    // items; the load and the save must agree on where the rest begins.
+    const std::string odd = "\"\x87\x9b\"\r\n";
+    std::string lines;
+    for (int n = 0; n < 9999; ++n) {
+        lines += "\"n" + padded(n) + "\"\r\n";
+    }
+    const std::string rest = "\"n09999\"\r\nx1,\"x2\"";
+    writeFile(listPath(), odd + lines + rest);
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable().size(), 9999u);
+    EXPECT_EQ(NameList[9998], u"n09998");
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines + odd + rest);
+
+    NameList.fill({});
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable().size(), 9999u);
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines + odd + rest);
 }
 
 } // namespace
