@@ -60,12 +60,14 @@ void appendLine(std::string& out, const std::u16string& name)
         }
         questionMarks += c == u'?' ? 1 : 0;
     }
-    const auto bytes = platform::toCp932(name);
-    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) != questionMarks) {
+    const std::size_t start = out.size();
+    out += '"';
+    platform::appendCp932(name, out);
+    if (static_cast<std::size_t>(std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '?'))
+        != questionMarks) {
+        out.resize(start);
         return;
     }
-    out += '"';
-    out += bytes;
     out += "\"\r\n";
 }
 
@@ -181,11 +183,21 @@ bool SaveNameList()
     if (!session) {
         return false;
     }
-    std::string content;
-    content.reserve(64 * 1024);
+    // At most two bytes a character and four a line: one allocation.
+    std::size_t most = 0;
     for (const auto& name : NameList) {
-        if (!name.empty()) {
-            appendLine(content, name);
+        most += name.empty() ? 0 : 2 * name.size() + 4;
+    }
+    std::string content;
+    content.reserve(most);
+    for (std::size_t i = 0; i < kNameListSlots; ++i) {
+        // The names lie apart on the heap; asking for one a few slots ahead
+        // hides most of the wait for memory, which is most of a save's time.
+        if (i + 16 < kNameListSlots) {
+            __builtin_prefetch(NameList[i + 16].data());
+        }
+        if (!NameList[i].empty()) {
+            appendLine(content, NameList[i]);
         }
     }
     return session->replace([&](platform::ReplacementWriter& out) {
