@@ -21,8 +21,9 @@ bool FileExists(std::u16string strPath);
 // would not be written back with the same bytes (bytes that do not round-trip
 // through code page 932, a double quote inside an unquoted item, an item
 // longer than ListItemReader::kMaxItemBytes) takes no slot but stays in the
-// file: the next SaveNameList copies it. So do the items beyond the first
-// kNameListSlots non-empty ones, which count both kinds. Returns false, and
+// file: the next SaveNameList copies it from there, so nothing of it is held
+// in memory. So do the items beyond the first kNameListSlots non-empty ones,
+// which count both kinds. Returns false, and
 // the next SaveNameList leaves the file alone, only when the file cannot be
 // read to its end (no permission, a read error, a folder or anything else that
 // is not a regular file); the names read before that are loaded all the same.
