@@ -3,27 +3,25 @@
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
 #include "platform/Cp932.h"
+#include "platform/FileIo.h"
 #include "platform/FileQuery.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
+#include <vector>
 
 namespace catalogue {
 namespace {
-
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 // What the last LoadNameList found, for the next SaveNameList. A program that
 // never loaded (no list file at start-up) may write the file.
 struct LoadState {
     bool complete = true;
-    bool overflow = false; // the file held more non-empty items than slots
+    // The file held items that the table did not take: the save copies them.
+    bool keepFromFile = false;
 };
 
 LoadState& loadState()
@@ -32,81 +30,20 @@ LoadState& loadState()
     return state;
 }
 
-// Closes a descriptor on every path out of a function.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Reads the file from fd to its end, or until onChunk returns false. Returns
-// false on a read error.
-template <typename OnChunk>
-bool readAll(int fd, OnChunk&& onChunk)
+// The name that item stands for, when that name's line reads back as the
+// same bytes; std::nullopt for bytes that do not round-trip through code page
+// 932, a double quote (which the quoted line would end at) and an item too
+// long to hold.
+std::optional<std::u16string> nameOf(const ListItemReader::Item& item)
 {
-    std::array<char, kReadChunk> buffer;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (got == 0 || !onChunk(std::string_view{buffer.data(), static_cast<std::size_t>(got)})) {
-            return true;
-        }
+    if (item.tooLong || item.bytes.find('"') != std::string_view::npos) {
+        return std::nullopt;
     }
-}
-
-// Opens path for reading when it is a regular file; -1 otherwise (errno set).
-// O_NONBLOCK keeps a FIFO at the path from blocking the open, and a FIFO or a
-// device, which may never end, is refused.
-int openRegularFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
+    auto name = platform::fromCp932(item.bytes);
+    if (platform::toCp932(name) != item.bytes) {
+        return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
+    return name;
 }
 
 // Appends the line of name to out, unless the line format cannot hold it: it
@@ -123,99 +60,61 @@ void appendLine(std::string& out, const std::u16string& name)
         }
         questionMarks += c == u'?' ? 1 : 0;
     }
-    const auto bytes = platform::toCp932(name);
-    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '?')) != questionMarks) {
+    const std::size_t start = out.size();
+    out += '"';
+    platform::appendCp932(name, out);
+    if (static_cast<std::size_t>(std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '?'))
+        != questionMarks) {
+        out.resize(start);
         return;
     }
-    out += '"';
-    out += bytes;
     out += "\"\r\n";
 }
 
-// Copies to out what follows the first kNameListSlots non-empty items of the
-// list file at path: the items a load left out of the table, byte for byte.
-bool copyOverflow(const std::string& path, int out)
+// A stretch of the old file that the save copies.
+struct Span {
+    std::uint64_t begin;
+    std::uint64_t end; // ReplacementWriter::kToEnd for the rest of the file
+    bool lineEnd;
+};
+
+// Writes to out what the table does not hold of the old file: among its first
+// kNameListSlots non-empty items, each that nameOf refuses, byte for byte from
+// its first byte to its separator, as a line of its own; then everything after
+// the kNameListSlots-th item, as it stands. The file is read again here rather
+// than kept from the load, so that neither memory nor a file changed since
+// the load can make the copy wrong.
+bool copyKept(const platform::AtomicReplace& session, platform::ReplacementWriter& out)
 {
-    Fd in{openRegularFile(path)};
-    if (in.get() < 0) {
-        return errno == ENOENT;
+    if (session.existing() == nullptr) {
+        return true;
     }
-    ListItemReader reader;
+    const auto in = platform::openRegularFile(session.folder(), session.name().c_str());
+    if (!in.valid()) {
+        return false;
+    }
+    std::vector<Span> spans;
     std::size_t items = 0;
-    std::uint64_t chunkStart = 0;
-    bool copying = false;
-    bool written = true;
-    const bool read = readAll(in.get(), [&](std::string_view chunk) {
-        if (!copying) {
-            std::uint64_t tailStart = 0;
-            reader.feed(chunk, [&](const ListItemReader::Item& item) {
-                tailStart = item.end;
-                return ++items < kNameListSlots;
-            });
-            if (items < kNameListSlots) {
-                chunkStart += chunk.size();
-                return true;
-            }
-            copying = true;
-            chunk.remove_prefix(static_cast<std::size_t>(tailStart - chunkStart));
+    ListItemReader reader;
+    const auto onItem = [&](const ListItemReader::Item& item) {
+        if (!nameOf(item)) {
+            spans.push_back({item.begin, item.end, item.lineEnd});
         }
-        written = writeAll(out, chunk);
-        return written;
+        if (++items < kNameListSlots) {
+            return true;
+        }
+        spans.push_back({item.end, platform::ReplacementWriter::kToEnd, true});
+        return false;
+    };
+    if (!platform::readChunks(in.get(), [&](std::string_view chunk) { return reader.feed(chunk, onItem); })) {
+        return false;
+    }
+    reader.finish(onItem);
+    return std::all_of(spans.begin(), spans.end(), [&](const Span& span) {
+        const auto length = span.end == platform::ReplacementWriter::kToEnd ? span.end
+                                                                            : span.end - span.begin;
+        return out.copy(in.get(), span.begin, length) && (span.lineEnd || out.write("\r\n"));
     });
-    return read && written;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string{"/"} : path.substr(0, slash);
-}
-
-// Writes content, then the overflow of the old file when asked, to a new file
-// in the folder of path and renames it over path. The old file, if any, keeps
-// its place until the new one is complete on disk. The folder is locked while
-// this runs, so two copies of the program saving at once each write a whole
-// file, and the one temporary name lets a save clear what a crash left.
-bool replaceFile(const std::string& path, std::string_view content, const struct stat* old,
-                 bool overflow)
-{
-    const auto folder = folderOf(path);
-    const auto temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp";
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.get() < 0) {
-        return false;
-    }
-    int locked = 0;
-    while ((locked = ::flock(dir.get(), LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        return false;
-    }
-    ::unlink(temp.c_str());
-    Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-    if (out.get() < 0) {
-        return false;
-    }
-    if (old != nullptr) {
-        // Best effort: a file system without owners or modes keeps its own.
-        [[maybe_unused]] const int chmodResult = ::fchmod(out.get(), old->st_mode & 07777);
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
-            [[maybe_unused]] const int chownResult = ::fchown(out.get(), old->st_uid, old->st_gid);
-        }
-    }
-    const bool ok = writeAll(out.get(), content) && (!overflow || copyOverflow(path, out.get()))
-                    && ::fsync(out.get()) == 0 && out.close()
-                    && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    ::fsync(dir.get());
-    return true;
 }
 
 } // namespace
@@ -238,30 +137,31 @@ bool LoadNameList()
         return true;
     }
     const auto path = platform::toUtf8(GetListPath());
-    Fd in{openRegularFile(path)};
-    if (in.get() < 0) {
+    const auto in = platform::openRegularFile(AT_FDCWD, path.c_str());
+    if (!in.valid()) {
         state.complete = false;
         return false;
     }
+    // Every non-empty item counts toward the table's size, taken or not, so
+    // that what the save must copy stays within the first kNameListSlots items
+    // and the rest of the file.
+    std::size_t items = 0;
     std::size_t next = 0;
     const auto onItem = [&](const ListItemReader::Item& item) {
-        if (next == kNameListSlots) {
-            // The rest stays in the file; SaveNameList copies it from there.
-            state.overflow = true;
+        if (items == kNameListSlots) {
+            state.keepFromFile = true;
             return false;
         }
-        auto name = item.tooLong ? std::u16string{} : platform::fromCp932(item.bytes);
-        if (item.tooLong || item.bytes.find('"') != std::string_view::npos
-            || platform::toCp932(name) != item.bytes) {
-            state.complete = false;
-            return true;
+        ++items;
+        if (auto name = nameOf(item)) {
+            NameList[next++] = std::move(*name);
+        } else {
+            state.keepFromFile = true;
         }
-        NameList[next++] = std::move(name);
         return true;
     };
     ListItemReader reader;
-    const bool read = readAll(in.get(), [&](std::string_view chunk) { return reader.feed(chunk, onItem); });
-    if (!read) {
+    if (!platform::readChunks(in.get(), [&](std::string_view chunk) { return reader.feed(chunk, onItem); })) {
         state.complete = false;
     } else {
         reader.finish(onItem);
@@ -279,21 +179,30 @@ bool SaveNameList()
     if (!state.complete) {
         return false;
     }
-    const auto path = platform::toUtf8(GetListPath());
-    struct stat old {};
-    const bool hadFile = ::stat(path.c_str(), &old) == 0;
-    // Opening the old file for writing would fail; so does the save.
-    if (hadFile && ::access(path.c_str(), W_OK) != 0) {
+    const auto session = platform::AtomicReplace::begin(platform::toUtf8(GetListPath()));
+    if (!session) {
         return false;
     }
-    std::string content;
-    content.reserve(64 * 1024);
+    // At most two bytes a character and four a line: one allocation.
+    std::size_t most = 0;
     for (const auto& name : NameList) {
-        if (!name.empty()) {
-            appendLine(content, name);
+        most += name.empty() ? 0 : 2 * name.size() + 4;
+    }
+    std::string content;
+    content.reserve(most);
+    for (std::size_t i = 0; i < kNameListSlots; ++i) {
+        // The names lie apart on the heap; asking for one a few slots ahead
+        // hides most of the wait for memory, which is most of a save's time.
+        if (i + 16 < kNameListSlots) {
+            __builtin_prefetch(NameList[i + 16].data());
+        }
+        if (!NameList[i].empty()) {
+            appendLine(content, NameList[i]);
         }
     }
-    return replaceFile(path, content, hadFile ? &old : nullptr, state.overflow);
+    return session->replace([&](platform::ReplacementWriter& out) {
+        return out.write(content) && (!state.keepFromFile || copyKept(*session, out));
+    });
 }
 
 } // namespace catalogue

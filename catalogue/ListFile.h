@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace catalogue {
 
@@ -16,28 +17,34 @@ std::u16string GetListPath();
 bool FileExists(std::u16string strPath);
 
 // Fills NameList from the list file, packing its non-empty items from slot 0
-// in file order; without a list file the table stays as it is. Returns true
-// when every name of the file was loaded (or there is no file). It returns
-// false, and the next SaveNameList leaves the file alone, when the file cannot
-// be read to its end (no permission, a read error, a folder or anything else
-// that is not a regular file) or an item cannot
-// be written back with the same bytes (bytes that are not code page 932, a
-// double quote inside an unquoted item, an item longer than
-// ListItemReader::kMaxItemBytes); the names read before and after such an item
-// are loaded all the same. Items beyond the 10,000th stay in the file: the
-// next save writes them after the table's names.
+// in file order; without a list file the table stays as it is. An item that
+// would not be written back with the same bytes (bytes that do not round-trip
+// through code page 932, a double quote inside an unquoted item, an item
+// longer than ListItemReader::kMaxItemBytes) takes no slot but stays in the
+// file: the next SaveNameList copies it from there, so nothing of it is held
+// in memory. So do the items beyond the first kNameListSlots non-empty ones,
+// which count both kinds. Returns false, and
+// the next SaveNameList leaves the file alone, only when the file cannot be
+// read to its end (no permission, a read error, a folder or anything else that
+// is not a regular file); the names read before that are loaded all the same.
 bool LoadNameList();
 
 // Writes the non-empty slots of NameList to the list file, in slot order, one
 // line each: a double quote, the name in code page 932, a double quote, CR LF.
-// The new file replaces the old one atomically (same folder, flushed to disk,
-// the old file's permissions kept), so a failed save leaves the previous file
+// Then, copied from the old file, each item of it that the last load did not
+// take, in file order, from its first byte to its separator as it stands there
+// (with CR LF after it when that separator was a comma or the end of the
+// file), and last everything after the first kNameListSlots items, unchanged.
+// The new file replaces the old one atomically (see platform::AtomicReplace:
+// same folder, flushed to disk, the old file's permissions and owner kept, a
+// lock on ".<name>.lock" beside it), so a failed save leaves the previous file
 // whole. A name that would not read back as itself (one holding a double
 // quote, CR or LF, or a character code page 932 cannot represent) is left out
 // of the file. Returns true when the file was written. Returns false, writing
-// nothing, when the write fails, when the existing file may not be written by
-// this user, when the last load was incomplete (see LoadNameList), or while
-// NameList is held: the save then runs as soon as the hold ends.
+// nothing, when the write fails, when the existing file is no regular file or
+// may not be written by this user, when the last load was incomplete (see
+// LoadNameList), or while NameList is held: the save then runs as soon as the
+// hold ends.
 bool SaveNameList();
 
 // Splits list-file bytes into items, fed in chunks of any size. Items are
@@ -56,7 +63,9 @@ public:
     struct Item {
         std::string_view bytes; // empty when tooLong
         bool tooLong;
-        std::uint64_t end; // offset just past the item and its separator
+        std::uint64_t begin; // offset of the item's first byte (an opening quote)
+        std::uint64_t end;   // offset just past the item and its separator
+        bool lineEnd;        // the separator was a line end
     };
 
     // Consumes chunk, calling onItem(const Item&) for every item it completes;
@@ -72,13 +81,14 @@ private:
     enum class State { BeforeItem, Quoted, AfterQuote, Unquoted };
 
     template <typename OnItem>
-    bool endItem(OnItem& onItem, std::uint64_t end);
+    bool endItem(OnItem& onItem, bool lineEnd);
     void append(char byte);
 
     State m_state = State::BeforeItem;
     std::string m_item;
     std::size_t m_length = 0;
     std::uint64_t m_offset = 0;
+    std::uint64_t m_begin = 0;
     bool m_afterCr = false; // a CR ended the current item; an LF may follow
     bool m_stopped = false;
 };
@@ -95,10 +105,10 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
             m_afterCr = false;
             if (byte == '\n') {
                 ++m_offset;
-                endItem(onItem, m_offset);
+                endItem(onItem, true);
                 continue;
             }
-            if (!endItem(onItem, m_offset)) {
+            if (!endItem(onItem, true)) {
                 return false;
             }
         }
@@ -111,10 +121,11 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
         const bool lineEnd = byte == '\n';
         switch (m_state) {
         case State::BeforeItem:
+            m_begin = m_offset - 1;
             if (byte == '"') {
                 m_state = State::Quoted;
             } else if (lineEnd || byte == ',') {
-                endItem(onItem, m_offset);
+                endItem(onItem, lineEnd);
             } else if (byte != ' ') {
                 m_state = State::Unquoted;
                 append(byte);
@@ -124,7 +135,7 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
             if (byte == '"') {
                 m_state = State::AfterQuote;
             } else if (lineEnd) {
-                endItem(onItem, m_offset);
+                endItem(onItem, true);
             } else {
                 append(byte);
             }
@@ -132,7 +143,7 @@ bool ListItemReader::feed(std::string_view chunk, OnItem&& onItem)
         case State::AfterQuote:
         case State::Unquoted:
             if (lineEnd || byte == ',') {
-                endItem(onItem, m_offset);
+                endItem(onItem, lineEnd);
             } else if (m_state == State::Unquoted) {
                 append(byte);
             }
@@ -146,18 +157,18 @@ template <typename OnItem>
 bool ListItemReader::finish(OnItem&& onItem)
 {
     if (!m_stopped && (m_afterCr || m_state != State::BeforeItem)) {
-        m_afterCr = false;
-        endItem(onItem, m_offset);
+        endItem(onItem, std::exchange(m_afterCr, false));
     }
     return !m_stopped;
 }
 
 template <typename OnItem>
-bool ListItemReader::endItem(OnItem& onItem, std::uint64_t end)
+bool ListItemReader::endItem(OnItem& onItem, bool lineEnd)
 {
     if (m_length != 0) {
         const bool tooLong = m_length > kMaxItemBytes;
-        const Item item{tooLong ? std::string_view{} : std::string_view{m_item}, tooLong, end};
+        const Item item{tooLong ? std::string_view{} : std::string_view{m_item}, tooLong, m_begin,
+                        m_offset, lineEnd};
         m_stopped = !onItem(item);
     }
     m_item.clear();

@@ -61,9 +61,15 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::string toCp932(std::u16string_view text)
 {
-    const ReverseTable& table = reverseTable();
     std::string out;
     out.reserve(text.size() * 2);
+    appendCp932(text, out);
+    return out;
+}
+
+void appendCp932(std::u16string_view text, std::string& out)
+{
+    const ReverseTable& table = reverseTable();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c == 0) {
@@ -83,7 +89,6 @@ std::string toCp932(std::u16string_view text)
             out.push_back(static_cast<char>(code));
         }
     }
-    return out;
 }
 
 std::u16string fromCp932(std::string_view bytes)

@@ -9,6 +9,9 @@ namespace platform {
 // 932 cannot represent, lone surrogates included, becomes "?".
 std::string toCp932(std::u16string_view text);
 
+// The same conversion, appended to out: no string of its own per call.
+void appendCp932(std::u16string_view text, std::string& out);
+
 // Code page 932 to UTF-16. Never fails: every byte sequence decodes as Windows
 // decodes it, 0x80, 0xA0 and 0xFD..0xFF included; a lead byte without a valid
 // trail byte yields one character and never swallows the byte after it when

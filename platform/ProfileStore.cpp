@@ -1,8 +1,9 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -10,34 +11,11 @@
 
 #include <fcntl.h>
 #include <time.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 struct Identity {
     dev_t dev;
@@ -125,112 +103,6 @@ const std::shared_ptr<const ProfileDocument>& emptyDocument()
     return empty;
 }
 
-struct Loaded {
-    std::string bytes;
-    Identity id;
-    bool stable; // the file did not change while it was read
-};
-
-// Reads a regular file whole. O_NONBLOCK keeps a FIFO at the path from
-// blocking the open; anything but a regular file is refused.
-std::optional<Loaded> readFile(int dirFd, const char* name)
-{
-    FileDescriptor fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat before {};
-    if (!fd.valid() || ::fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode))
-        return std::nullopt;
-    Loaded loaded{std::string(), identityOf(before), false};
-    std::string& bytes = loaded.bytes;
-    bytes.resize(static_cast<std::size_t>(before.st_size) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    bytes.resize(used);
-    struct stat after {};
-    loaded.stable = ::fstat(fd.get(), &after) == 0 && identityOf(after) == loaded.id &&
-                    used == static_cast<std::size_t>(before.st_size);
-    return loaded;
-}
-
-bool writeAll(int fd, std::vector<iovec> parts)
-{
-    std::size_t first = 0;
-    while (first < parts.size()) {
-        const ssize_t n = ::writev(fd, parts.data() + first, static_cast<int>(std::min<std::size_t>(
-                                                                 parts.size() - first, IOV_MAX)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        auto done = static_cast<std::size_t>(n);
-        while (first < parts.size() && done >= parts[first].iov_len)
-            done -= parts[first++].iov_len;
-        if (first < parts.size()) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
-            parts[first].iov_len -= done;
-        }
-    }
-    return true;
-}
-
-iovec part(std::string_view bytes)
-{
-    return {const_cast<char*>(bytes.data()), bytes.size()};
-}
-
-// Writes parts to the temporary file, flushes it, and renames it over name.
-// Returns the new file's identity; on failure the temporary file is gone
-// and name is untouched.
-std::optional<Identity> replaceFile(int dirFd, const std::string& name, const std::string& temp,
-                                    const struct stat* old, std::vector<iovec> parts)
-{
-    FileDescriptor fd(::openat(dirFd, temp.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd.valid())
-        return std::nullopt;
-    struct stat st {};
-    const bool ok = (!old || ::fchmod(fd.get(), old->st_mode & 07777) == 0) &&
-                    writeAll(fd.get(), std::move(parts)) && ::fsync(fd.get()) == 0 &&
-                    ::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
-    if (!ok) {
-        ::unlinkat(dirFd, temp.c_str(), 0);
-        return std::nullopt;
-    }
-    if (::fstat(fd.get(), &st) != 0)
-        return Identity{}; // written; the next call reads it afresh
-    return identityOf(st);
-}
-
-// Opens and locks the lock file beside the profile. A file rather than the
-// folder: NFS grants an exclusive flock only on a file open for writing.
-// Opened read-only where another user's lock file cannot be opened for
-// writing, which a local flock accepts.
-FileDescriptor lockProfile(int dirFd, const std::string& lockName)
-{
-    constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    int fd = ::openat(dirFd, lockName.c_str(), O_RDWR | kFlags, 0666);
-    if (fd < 0 && errno == EACCES)
-        fd = ::openat(dirFd, lockName.c_str(), O_RDONLY | kFlags, 0666);
-    FileDescriptor lock(fd);
-    if (!lock.valid())
-        return lock;
-    int rc;
-    do {
-        rc = ::flock(lock.get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? std::move(lock) : FileDescriptor(-1);
-}
-
 } // namespace
 
 std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path)
@@ -241,12 +113,13 @@ std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path)
         return emptyDocument();
     if (auto doc = g_cache.find(path, identityOf(st)))
         return doc;
-    auto loaded = readFile(AT_FDCWD, path.c_str());
+    auto loaded = readRegularFile(AT_FDCWD, path.c_str());
     if (!loaded)
         return emptyDocument();
     auto doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
-    if (loaded->stable && !changedJustNow(loaded->id))
-        g_cache.put(path, loaded->id, doc);
+    const Identity id = identityOf(loaded->status);
+    if (loaded->stable && !changedJustNow(id))
+        g_cache.put(path, id, doc);
     else
         g_cache.erase(path);
     return doc;
@@ -254,39 +127,26 @@ std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path)
 
 bool writeProfile(const std::string& path, const ProfileChange& change)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto [folder, name] = splitPath(path);
     if (name.empty() || name == "." || name == "..")
         return false;
-    const std::string temp = "." + name + ".tmp";
-
     std::lock_guard guard(g_mutex);
-    FileDescriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return false;
-    // Removing from a file that is not there changes nothing, and makes no lock file.
+    // Removing from a file that is not there, in a folder that is, changes
+    // nothing and makes no lock file.
     struct stat st {};
-    if (change.kind != ProfileChange::Kind::SetValue &&
-        ::fstatat(dir.get(), name.c_str(), &st, 0) != 0 && errno == ENOENT)
-        return true;
-    const FileDescriptor lock = lockProfile(dir.get(), "." + name + ".lock");
-    if (!lock.valid())
-        return false;
-    ::unlinkat(dir.get(), temp.c_str(), 0);
-
-    const bool exists = ::fstatat(dir.get(), name.c_str(), &st, 0) == 0;
-    if (!exists && errno != ENOENT)
-        return false;
-    if (exists && !S_ISREG(st.st_mode))
+    if (change.kind != ProfileChange::Kind::SetValue && ::stat(path.c_str(), &st) != 0 &&
+        errno == ENOENT)
+        return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const auto session = AtomicReplace::begin(path);
+    if (!session)
         return false;
 
+    const struct stat* old = session->existing();
     std::shared_ptr<ProfileDocument> doc;
-    if (exists) {
-        doc = g_cache.find(path, identityOf(st));
+    if (old) {
+        doc = g_cache.find(path, identityOf(*old));
         if (!doc) {
-            auto loaded = readFile(dir.get(), name.c_str());
+            auto loaded = readRegularFile(session->folder(), session->name().c_str());
             if (!loaded)
                 return false;
             doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
@@ -294,18 +154,21 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
     } else {
         doc = std::make_shared<ProfileDocument>();
     }
-    const struct stat* old = exists ? &st : nullptr;
     const std::string_view bytes = doc->bytes();
+    struct stat written {};
 
     if (change.kind == ProfileChange::Kind::SetValue) {
         const auto splice = doc->setValue(change.section, change.key, change.value);
         if (!splice)
             return true;
         // The unchanged bytes go out straight from the parsed copy.
-        const auto id = replaceFile(dir.get(), name, temp, old,
-                                    {part(bytes.substr(0, splice->pos)), part(splice->insert),
-                                     part(bytes.substr(splice->pos + splice->erase))});
-        if (!id)
+        const bool ok = session->replace(
+            [&](ReplacementWriter& out) {
+                return out.write({bytes.substr(0, splice->pos), splice->insert,
+                                  bytes.substr(splice->pos + splice->erase)});
+            },
+            &written);
+        if (!ok)
             return false;
         // Readers in this process may still hold the old copy; change a copy then.
         if (doc.use_count() > 2)
@@ -313,7 +176,7 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         doc->apply(*splice);
         // The new file is the one this call made under the lock; its copy is
         // kept at once, so that a run of writes parses nothing again.
-        g_cache.put(path, *id, std::move(doc));
+        g_cache.put(path, identityOf(written), std::move(doc));
         return true;
     }
 
@@ -322,10 +185,9 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
                     : doc->withoutSection(change.section);
     if (!rest)
         return true;
-    const auto id = replaceFile(dir.get(), name, temp, old, {part(*rest)});
-    if (!id)
+    if (!session->replace([&](ReplacementWriter& out) { return out.write(*rest); }, &written))
         return false;
-    g_cache.put(path, *id, std::make_shared<ProfileDocument>(std::move(*rest)));
+    g_cache.put(path, identityOf(written), std::make_shared<ProfileDocument>(std::move(*rest)));
     return true;
 }
 

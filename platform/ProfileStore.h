@@ -25,16 +25,19 @@ struct ProfileChange {
 
 // Applies change to the profile file at path, creating it when missing.
 // Returns false, leaving the file as it was, when the folder or the file
-// cannot be read or written; true also when there was nothing to change.
+// cannot be read or written (also when the file exists and this user may not
+// write it, whatever its folder allows); true also when there was nothing to
+// change.
 //
-// The new content goes to "." + file name + ".tmp" in the same folder, is
-// flushed to disk and renamed over the file, so that the file is always
-// either the old or the new whole version; it keeps the old file's
-// permission bits. The read-modify-replace holds an exclusive flock on the
-// lock file "." + file name + ".lock" beside it (which, unlike the profile,
-// survives the rename, and stays), so that writers in several processes lose
-// no write; under that lock a temporary file that is still there was left by
-// a writer that died, and is removed.
+// The file is replaced atomically through platform::AtomicReplace: the new
+// content goes to "." + file name + ".tmp" in the same folder, is flushed to
+// disk and renamed over the file, so that the file is always either the old
+// or the new whole version; it keeps the old file's permission bits and,
+// where allowed, its owner and group. The read-modify-replace holds the
+// exclusive flock on the lock file "." + file name + ".lock" beside it, so
+// that writers in several processes lose no write; under that lock a
+// temporary file that is still there was left by a writer that died, and is
+// removed.
 [[nodiscard]] bool writeProfile(const std::string& path, const ProfileChange& change);
 
 } // namespace platform

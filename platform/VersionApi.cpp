@@ -1,5 +1,6 @@
 #include "platform/VersionApi.h"
 
+#include "platform/FileIo.h"
 #include "platform/PeReader.h"
 
 #include <fcntl.h>
@@ -20,36 +21,19 @@ constexpr std::size_t kRootValueOffset =
     (platform::kVersionBlockHeaderSize + kRootKeyBytes + 3) & ~std::size_t{3};
 constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BDU;
 
-// A read-only descriptor, closed when it goes out of scope. O_NONBLOCK keeps
-// the open of a named pipe from waiting for a writer; it is no regular file
-// and has no version block anyway.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const char* path)
-        : m_fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
-    {
-    }
-    ~ReadOnlyFile()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::optional<platform::VersionBlockPlace> findBlock(const ReadOnlyFile& file)
+// Opens path read-only. O_NONBLOCK keeps the open of a named pipe from
+// waiting for a writer; it is no regular file and has no version block anyway.
+platform::UniqueFd openReadOnly(const char* path)
 {
-    if (file.fd() < 0) {
+    return platform::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}
+
+std::optional<platform::VersionBlockPlace> findBlock(const platform::UniqueFd& file)
+{
+    if (!file.valid()) {
         return std::nullopt;
     }
-    return platform::findVersionBlock(file.fd());
+    return platform::findVersionBlock(file.get());
 }
 
 } // namespace
@@ -62,7 +46,7 @@ DWORD GetFileVersionInfoSizeA(const char* lptstrFilename, DWORD* lpdwHandle)
     if (lptstrFilename == nullptr) {
         return 0;
     }
-    const ReadOnlyFile file(lptstrFilename);
+    const auto file = openReadOnly(lptstrFilename);
     const auto place = findBlock(file);
     return place ? place->length : 0;
 }
@@ -73,14 +57,14 @@ BOOL GetFileVersionInfoA(const char* lptstrFilename, DWORD /*dwHandle*/, DWORD d
     if (lptstrFilename == nullptr || lpData == nullptr || dwLen < platform::kVersionBlockHeaderSize) {
         return 0;
     }
-    const ReadOnlyFile file(lptstrFilename);
+    const auto file = openReadOnly(lptstrFilename);
     const auto place = findBlock(file);
     if (!place) {
         return 0;
     }
     const std::uint16_t count =
         static_cast<std::uint16_t>(std::min<DWORD>(dwLen, place->length));
-    if (!platform::readAt(file.fd(), place->offset, lpData, count)) {
+    if (!platform::readAt(file.get(), place->offset, lpData, count)) {
         return 0;
     }
     // VerQueryValueA knows the block only by its own length field, so the copy

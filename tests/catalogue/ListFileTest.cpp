@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -56,10 +57,16 @@ protected:
     }
     void TearDown() override { NameList.fill({}); }
     fs::path listPath() const { return m_folder / "Nuvik.dat"; }
+    fs::path lockPath() const { return m_folder / ".Nuvik.dat.lock"; }
+    // The folder's entries, sorted.
     std::vector<fs::path> folderEntries() const
     {
-        return {fs::directory_iterator(m_folder), fs::directory_iterator()};
+        std::vector<fs::path> entries{fs::directory_iterator(m_folder), fs::directory_iterator()};
+        std::sort(entries.begin(), entries.end());
+        return entries;
     }
+    // What a save leaves in the folder: the lock file beside the list file.
+    std::vector<fs::path> savedEntries() const { return {lockPath(), listPath()}; }
 
     testsupport::ExecutableFolder m_exe{"nuvik-listfile"};
     const fs::path& m_folder = m_exe.path();
@@ -150,18 +157,21 @@ TEST(ListItemReader, SplitsItems)
     }
 }
 
-TEST(ListItemReader, EndsAreWhereTheNextItemBegins)
+TEST(ListItemReader, ReportsWhereEachItemLies)
 {
     const std::string bytes = "a,\"b\"x\r\n c\rd";
     ListItemReader reader;
-    std::vector<std::uint64_t> ends;
-    const auto collect = [&ends](const ListItemReader::Item& item) {
-        ends.push_back(item.end);
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>> places;
+    const auto collect = [&places](const ListItemReader::Item& item) {
+        places.emplace_back(item.begin, item.end, item.lineEnd);
         return true;
     };
     reader.feed(bytes, collect);
     reader.finish(collect);
-    EXPECT_EQ(ends, (std::vector<std::uint64_t>{2, 8, 11, 12}));
+    // Each item runs from its first byte (its quote, after skipped blanks) to
+    // just past its separator, where the next item's search begins.
+    EXPECT_EQ(places, (std::vector<std::tuple<std::uint64_t, std::uint64_t, bool>>{
+                          {0, 2, false}, {2, 8, true}, {9, 11, true}, {11, 12, false}}));
 }
 
 TEST(ListItemReader, ReportsOverlongItemsWithoutTheirBytes)
@@ -230,7 +240,7 @@ TEST_F(ListFileTest, EmptyTableSavesAnEmptyFile)
     EXPECT_TRUE(catalogue::SaveNameList());
     ASSERT_TRUE(fs::is_regular_file(listPath()));
     EXPECT_EQ(fs::file_size(listPath()), 0u);
-    EXPECT_EQ(folderEntries().size(), 1u);
+    EXPECT_EQ(folderEntries(), savedEntries());
 }
 
 TEST_F(ListFileTest, NamesTheFormatCannotHoldAreLeftOutAndLoseNoOther)
@@ -286,7 +296,7 @@ TEST_F(ListFileTest, FailedSaveLeavesThePreviousFileWhole)
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(readFile(listPath()), old);
-    EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+    EXPECT_EQ(folderEntries(), savedEntries());
 }
 
 TEST_F(ListFileTest, SaveKeepsThePermissionsOfTheOldFile)
@@ -309,7 +319,7 @@ TEST_F(ListFileTest, SaveClearsTheTemporaryFileACrashLeft)
     NameList[0] = u"name";
     EXPECT_TRUE(catalogue::SaveNameList());
     EXPECT_EQ(readFile(listPath()), "\"name\"\r\n");
-    EXPECT_EQ(folderEntries(), std::vector<fs::path>{listPath()});
+    EXPECT_EQ(folderEntries(), savedEntries());
 }
 
 TEST_F(ListFileTest, ListPathThatIsNoRegularFileIsLeftAlone)
@@ -339,28 +349,83 @@ TEST_F(ListFileTest, ListPathThatIsNoRegularFileIsLeftAlone)
     }
 }
 
-TEST_F(ListFileTest, NamesThatCannotBeReadBackKeepTheFileFromBeingOverwritten)
+TEST_F(ListFileTest, SaveLeavesAFileThisUserMayNotWriteAlone)
 {
+    const std::string file = "\"old\"\r\n";
+    writeFile(listPath(), file);
+    ASSERT_EQ(::chmod(listPath().c_str(), 0444), 0);
+    // Anyone may make and rename files in the folder.
+    fs::permissions(m_folder, fs::perms::all);
+    EXPECT_TRUE(testsupport::runAsOrdinaryUser([] {
+        catalogue::NameList[1] = u"new";
+        return catalogue::LoadNameList() && !catalogue::SaveNameList();
+    }));
+    EXPECT_EQ(readFile(listPath()), file);
+    struct stat st {};
+    ASSERT_EQ(::stat(listPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(ListFileTest, ItemsThatAreNoNameStayInTheFile)
+{
+    const std::string overlong(ListItemReader::kMaxItemBytes + 1, 'x');
     const struct {
         const char* name;
-        std::string item;
+        std::string line; // between "good" and "also good", line end included
+        std::vector<std::u16string> names; // that the line gives the table
+        std::string kept; // what the save writes of it, after the names
     } kCases[] = {
-        {"stray lead byte", "\"\x81\""},
-        {"undefined double-byte code", "\"\x85\x40\""},
-        {"quote inside an unquoted item", "bad\"quote"},
-        {"item longer than the limit", std::string(ListItemReader::kMaxItemBytes + 1, 'x')},
+        // 0x87 0x9B reads as U+2235, which code page 932 writes as 0x81 0xE6.
+        {"code page 932 that does not round-trip", "\"\x87\x9b\"\r\n", {}, ""},
+        {"stray lead byte", "\"\x81\"\r\n", {}, ""},
+        {"unquoted stray lead byte", "\x81\r\n", {}, ""},
+        {"undefined double-byte code", "\"\x85\x40\"\r\n", {}, ""},
+        {"quote inside an unquoted item", "bad\"quote\r\n", {}, ""},
+        {"text after the closing quote", "\"\x87\x9b\"junk\r\n", {}, ""},
+        {"lone LF", "\"\x81\"\n", {}, ""},
+        {"quoted item longer than the limit", "\"" + overlong + "\"\r\n", {}, ""},
+        {"unquoted item longer than the limit", overlong + "\r\n", {}, ""},
+        {"comma after it", "\"\x81\",\"mid\"\r\n", {u"mid"}, "\"\x81\",\r\n"},
+        {"name before it on its line", "\"mid\",\"\x81\"\r\n", {u"mid"}, "\"\x81\"\r\n"},
+    };
+    std::vector<std::u16string> allNames{u"good"};
+    std::string allLines;
+    std::string allKept;
+    for (const auto& c : kCases) {
+        allNames.insert(allNames.end(), c.names.begin(), c.names.end());
+        allLines += c.line;
+        allKept += c.kept.empty() ? c.line : c.kept;
+    }
+    allNames.insert(allNames.end(), {u"also good", u"new"});
+    const auto check = [&](const char* name, const std::string& lines, const std::string& kept,
+                           const std::vector<std::u16string>& names) {
+        SCOPED_TRACE(name);
+        writeFile(listPath(), "\"good\"\r\n" + lines + "\"also good\"\r\n");
+        NameList.fill({});
+        EXPECT_TRUE(catalogue::LoadNameList());
+        NameList[names.size() - 1] = u"new";
+        EXPECT_EQ(namesInTable(), names);
+        EXPECT_TRUE(catalogue::SaveNameList());
+        std::string saved;
+        for (const auto& n : names) {
+            saved += "\"" + platform::toUtf8(n) + "\"\r\n";
+        }
+        saved += kept;
+        EXPECT_EQ(readFile(listPath()), saved);
+        // The saved file loads as the same table and saves as itself.
+        NameList.fill({});
+        EXPECT_TRUE(catalogue::LoadNameList());
+        EXPECT_EQ(namesInTable(), names);
+        EXPECT_TRUE(catalogue::SaveNameList());
+        EXPECT_EQ(readFile(listPath()), saved);
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = "\"good\"\r\n" + c.item + "\r\n\"also good\"\r\n";
-        writeFile(listPath(), file);
-        NameList.fill({});
-        EXPECT_FALSE(catalogue::LoadNameList());
-        EXPECT_EQ(namesInTable(), (std::vector<std::u16string>{u"good", u"also good"}));
-        NameList[2] = u"dropped meanwhile";
-        EXPECT_FALSE(catalogue::SaveNameList());
-        EXPECT_EQ(readFile(listPath()), file);
+        std::vector<std::u16string> names{u"good"};
+        names.insert(names.end(), c.names.begin(), c.names.end());
+        names.insert(names.end(), {u"also good", u"new"});
+        check(c.name, c.line, c.kept.empty() ? c.line : c.kept, names);
     }
+    check("all of them, in file order", allLines, allKept, allNames);
 }
 
 TEST_F(ListFileTest, ItemsBeyondTheTableSurviveTheNextSave)
@@ -390,6 +455,30 @@ TEST_F(ListFileTest, ItemsBeyondTheTableSurviveTheNextSave)
     EXPECT_TRUE(catalogue::SaveNameList());
     EXPECT_EQ(readFile(listPath()), lines.substr(lines.find("\"n00001\"")) + "\"x1\"\r\n"
                                         + overflow.substr(overflow.find("\"x2\"")));
+}
+
+TEST_F(ListFileTest, ItemsThatAreNoNameCountTowardTheTable)
+{
+    // The item that is no name takes the place of a name in the first 10,000
+    // items; the load and the save must agree on where the rest begins.
+    const std::string odd = "\"\x87\x9b\"\r\n";
+    std::string lines;
+    for (int n = 0; n < 9999; ++n) {
+        lines += "\"n" + padded(n) + "\"\r\n";
+    }
+    const std::string rest = "\"n09999\"\r\nx1,\"x2\"";
+    writeFile(listPath(), odd + lines + rest);
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable().size(), 9999u);
+    EXPECT_EQ(NameList[9998], u"n09998");
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines + odd + rest);
+
+    NameList.fill({});
+    EXPECT_TRUE(catalogue::LoadNameList());
+    EXPECT_EQ(namesInTable().size(), 9999u);
+    EXPECT_TRUE(catalogue::SaveNameList());
+    EXPECT_EQ(readFile(listPath()), lines + odd + rest);
 }
 
 } // namespace

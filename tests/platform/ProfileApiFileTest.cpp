@@ -113,6 +113,65 @@ TEST_F(ProfileFile, WriteToUnwritableFolderFails)
     EXPECT_EQ(bytes(), "[s]\r\nk=old\r\n");
 }
 
+TEST_F(ProfileFile, ReadOnlyFileInWritableFolderIsNotWritten)
+{
+    const std::string kFile = "[s]\r\nk=old\r\nj=1\r\n";
+    const struct {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* value; // null removes the key
+    } kCases[] = {
+        {"change a value", "s", "k", "new"},
+        {"add a section", "t", "k", "new"},
+        {"remove a key", "s", "j", nullptr},
+        {"write the value it has", "s", "k", "old"},
+    };
+    // Anyone may make and rename files in the folder; the profile is read-only.
+    fs::permissions(m_folder, fs::perms::all);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        put(kFile);
+        ASSERT_EQ(::chmod(m_path.c_str(), 0444), 0);
+        EXPECT_TRUE(testsupport::runAsOrdinaryUser([&] {
+            return set(c.section, c.key, c.value) == 0 && get("s", "k") == "old";
+        }));
+        EXPECT_EQ(bytes(), kFile);
+        struct stat st {};
+        ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_FALSE(fs::exists(m_folder / ".Nuvik.ini.tmp"));
+    }
+}
+
+TEST_F(ProfileFile, WriteKeepsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const struct {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+    } kCases[] = {
+        {"another user and group", 65534, 65534},
+        {"another group only", 0, 65534},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        put("[s]\r\nk=1\r\n");
+        ASSERT_EQ(::chown(m_path.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(m_path.c_str(), 0664), 0);
+        EXPECT_NE(set("s", "k", "2"), 0);
+        EXPECT_NE(set("s", "k", nullptr), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid);
+        EXPECT_EQ(st.st_gid, c.gid);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(bytes(), "[s]\r\n");
+    }
+}
+
 TEST_F(ProfileFile, NextWriteRemovesTemporaryLeftByACrash)
 {
     put("[s]\r\nk=1\r\n");
