@@ -2,24 +2,14 @@
 
 #include "platform/Cp932.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bench {
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "nuvik-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 std::string recordName(int index)
 {
@@ -58,5 +48,24 @@ void writeProfileFile(const std::filesystem::path& path, int records)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+bool plainAtomicRewrite(const std::filesystem::path& path, const std::string& bytes)
+{
+    const std::string temp = path.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())
+                         && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0)
+        return false;
+    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return flushed;
+}
+
+void letFileSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
 } // namespace bench

@@ -1,17 +1,14 @@
 #include "ProfileFixture.h"
 
 #include "catalogue/Drop.h"
-#include "platform/Application.h"
 #include "platform/Cp932.h"
 #include "platform/Utf8.h"
 #include "profile/IniFunctions.h"
+#include "tests/support/TestFiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <fstream>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -22,27 +19,19 @@ class CatalogueFolder {
 public:
     CatalogueFolder()
     {
-        platform::overrideExecutablePath((m_folder.path() / "Nuvik").string());
-        bench::writeProfileFile(m_folder.path() / "Nuvik.ini", kRecords);
-        std::filesystem::create_directories(m_folder.path() / "files");
+        bench::writeProfileFile(m_exe.path() / "Nuvik.ini", kRecords);
+        std::filesystem::create_directories(m_exe.path() / "files");
     }
-    CatalogueFolder(const CatalogueFolder&) = delete;
-    CatalogueFolder& operator=(const CatalogueFolder&) = delete;
-    ~CatalogueFolder() { platform::overrideExecutablePath({}); }
 
     std::u16string file(const std::string& name) const
     {
-        const auto path = m_folder.path() / "files" / name;
-        std::ofstream(path, std::ios::binary) << "some file content\n";
+        const auto path = m_exe.path() / "files" / name;
+        testsupport::writeFile(path, "some file content\n");
         return platform::fromUtf8(path.string());
     }
 
-    // The profile functions reuse their parse of a file only once its last
-    // change is a few milliseconds old; wait so the loop measures that state.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
-
 private:
-    bench::TempFolder m_folder;
+    testsupport::ExecutableFolder m_exe{"nuvik-bench-drop"};
 };
 
 void BM_DropKnownFile(benchmark::State& state)
@@ -52,7 +41,7 @@ void BM_DropKnownFile(benchmark::State& state)
     const catalogue::DropData drop{true, {folder.file("known.txt")}};
     catalogue::DetailsState details;
     catalogue::handleDrop(drop, details, *table);
-    CatalogueFolder::settle();
+    bench::letFileSettle();
     for (auto _ : state) {
         catalogue::handleDrop(drop, details, *table);
         benchmark::DoNotOptimize(details);
@@ -64,7 +53,7 @@ void BM_DropNewFile(benchmark::State& state)
 {
     CatalogueFolder folder;
     auto table = std::make_unique<catalogue::NameTable>();
-    CatalogueFolder::settle();
+    bench::letFileSettle();
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -80,7 +69,7 @@ BENCHMARK(BM_DropNewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GetIniStringLastSection(benchmark::State& state)
 {
     CatalogueFolder folder;
-    CatalogueFolder::settle();
+    bench::letFileSettle();
     const auto section = platform::fromCp932(bench::recordName(kRecords - 1));
     for (auto _ : state) {
         auto value = profile::GetIniString(section, u"Doc", u"");

@@ -4,8 +4,10 @@
 #include "catalogue/NameList.h"
 #include "catalogue/ShellSort.h"
 
-#include "platform/Application.h"
+#include "ProfileFixture.h"
+
 #include "platform/Utf8.h"
+#include "tests/support/TestFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,27 +83,18 @@ BENCHMARK(BM_ShellSort10000Half)->Unit(benchmark::kMillisecond);
 class ListFolder {
 public:
     ListFolder()
-        : m_folder(fs::temp_directory_path() / ("nuvik-bench-lists-" + std::to_string(::getpid())))
     {
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        platform::overrideExecutablePath((m_folder / "Nuvik").string());
         (void)catalogue::LoadNameList();
         const auto names = randomNames(catalogue::kNameListSlots);
         std::copy(names.begin(), names.end(), NameList.begin());
     }
-    ~ListFolder()
-    {
-        NameList.fill({});
-        platform::overrideExecutablePath({});
-        fs::remove_all(m_folder);
-    }
+    ~ListFolder() { NameList.fill({}); }
     ListFolder(const ListFolder&) = delete;
     ListFolder& operator=(const ListFolder&) = delete;
-    fs::path listPath() const { return m_folder / "Nuvik.dat"; }
+    fs::path listPath() const { return m_exe.path() / "Nuvik.dat"; }
 
 private:
-    fs::path m_folder;
+    testsupport::ExecutableFolder m_exe{"nuvik-bench-lists"};
 };
 
 void BM_SaveNameList10000(benchmark::State& state)
@@ -121,20 +112,12 @@ void BM_PlainAtomicRewrite10000(benchmark::State& state)
 {
     const ListFolder folder;
     (void)catalogue::SaveNameList();
-    std::ifstream in(folder.listPath(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const auto path = folder.listPath().string();
-    const auto temp = path + ".tmp";
+    const std::string bytes = testsupport::readFile(folder.listPath());
     for (auto _ : state) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
-            || ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (!bench::plainAtomicRewrite(folder.listPath(), bytes)) {
             state.SkipWithError("rewrite failed");
             break;
         }
-        const int dir = ::open(folder.listPath().parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-        ::fsync(dir);
-        ::close(dir);
     }
 }
 BENCHMARK(BM_PlainAtomicRewrite10000)->Unit(benchmark::kMillisecond);

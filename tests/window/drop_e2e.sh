@@ -15,7 +15,7 @@ for name in one two three four five six; do
 done
 
 mkfifo "$work/in"
-"$probe" <"$work/in" >"$work/probe.out" 2>"$work/probe.log" &
+TMPDIR="$work" "$probe" <"$work/in" >"$work/probe.out" 2>"$work/probe.log" &
 pids+=($!)
 exec 4>"$work/in"
 wait_for 20 grep -q ready "$work/probe.out" || fail "probe did not start"
