@@ -5,9 +5,10 @@
 #include "catalogue/ListFile.h"
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
-#include "platform/Utf8.h"
 #include "platform/gui/WinUser.h"
 #include "profile/IniFunctions.h"
+#include "window/FormDesign.h"
+#include "window/FormEvents.h"
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
@@ -25,9 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,154 +34,7 @@
 namespace window {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kAccent(255, 156, 0);
-const QColor kIdle(206, 156, 206);
-
-struct ButtonDesign {
-    const char16_t* caption;
-    int left;
-    int top;
-};
-
-// Index 0 "EXIT", 1 "LIST", 2 "DEL"; places in twips.
-constexpr ButtonDesign kButtons[] = {
-    {u"EXIT", 120, 5160},
-    {u"LIST", 120, 840},
-    {u"DEL", 120, 1320},
-};
-
-struct DetailRow {
-    const char16_t* caption;
-    int captionLeft;
-    int top;
-    int valueLeft;
-    int valueWidth;
-};
-
-// DetailSlot i: the caption Label2(i) and the value Label3(i); twips.
-constexpr DetailRow kDetailRows[] = {
-    {u"フルパス", 120, 240, 960, 5175},
-    {u"ファイル名", 120, 480, 960, 5175},
-    {u"サイズ", 120, 720, 960, 5175},
-    {u"作成", 120, 960, 960, 5175},
-    {u"属性", 120, 1200, 960, 5175},
-    {u"Ver", 120, 1440, 960, 1695},
-    {u"製品", 3000, 1440, 3840, 1695},
-};
-
-constexpr int kFormWidth = 9350;
-constexpr int kFormHeight = 6300;
-
-int pixelsX(int twips)
-{
-    return TwipsToPixels(static_cast<float>(twips), platform::gui::TwipsPerPixelX());
-}
-
-int pixelsY(int twips)
-{
-    return TwipsToPixels(static_cast<float>(twips), platform::gui::TwipsPerPixelY());
-}
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {pixelsX(left), pixelsY(top), pixelsX(width), pixelsY(height)};
-}
-
-float twipsX(qreal pixels)
-{
-    return static_cast<float>(pixels) * platform::gui::TwipsPerPixelX();
-}
-
-float twipsY(qreal pixels)
-{
-    return static_cast<float>(pixels) * platform::gui::TwipsPerPixelY();
-}
-
-void setBackColor(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-// The background of a list or text box, inside its standard border: the
-// border keeps the system's shading, not the black of the panel around it.
-void setBoxColor(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    widget->setPalette(palette);
-}
-
-void setForeColor(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
-// Mouse button codes: 1 left, 2 right, 4 middle.
-std::int16_t buttonCode(Qt::MouseButtons buttons)
-{
-    int code = 0;
-    code |= buttons.testFlag(Qt::LeftButton) ? 1 : 0;
-    code |= buttons.testFlag(Qt::RightButton) ? 2 : 0;
-    code |= buttons.testFlag(Qt::MiddleButton) ? 4 : 0;
-    return static_cast<std::int16_t>(code);
-}
-
-// Shift states: 1 Shift, 2 Ctrl, 4 Alt.
-std::int16_t shiftCode(Qt::KeyboardModifiers modifiers)
-{
-    int code = 0;
-    code |= modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0;
-    code |= modifiers.testFlag(Qt::ControlModifier) ? 2 : 0;
-    code |= modifiers.testFlag(Qt::AltModifier) ? 4 : 0;
-    return static_cast<std::int16_t>(code);
-}
-
-// Drop effects: 1 copy, 2 move.
-std::int32_t dropEffect(Qt::DropActions actions)
-{
-    return (actions.testFlag(Qt::CopyAction) ? 1 : 0) | (actions.testFlag(Qt::MoveAction) ? 2 : 0);
-}
-
-// The local file URLs of data, in order, as native paths in UTF-16. The path
-// is taken from its percent-encoded form byte for byte, so a name that is not
-// valid UTF-8 keeps its bytes; a host name is kept as QUrl::toLocalFile does.
-catalogue::DropData dropDataOf(const QMimeData& data)
-{
-    catalogue::DropData drop;
-    for (const QUrl& url : data.urls()) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        std::string bytes;
-        const QString host = url.host(QUrl::FullyEncoded);
-        if (!host.isEmpty()) {
-            bytes = "//" + host.toStdString();
-        }
-        bytes += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8()).toStdString();
-        drop.paths.push_back(platform::fromUtf8(bytes));
-    }
-    drop.hasFileList = !drop.paths.empty();
-    return drop;
-}
-
-// The decimal text of a position in twips; a whole number whenever a pixel is
-// a whole number of twips.
-std::u16string positionText(int pixels, float twipsPerPixel)
-{
-    const float twips = static_cast<float>(pixels) * twipsPerPixel;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, twips, std::chars_format::fixed);
-    return {buffer, result.ptr};
-}
+using namespace design;
 
 QString text(const char16_t* utf16)
 {
@@ -220,14 +72,14 @@ QWidget* Form1::hWnd() const
 void Form1::createButtons()
 {
     const QPixmap endCap(QStringLiteral(":/BITMAP/endcap"));
-    QFont captionFont(QStringLiteral("ＭＳ Ｐ明朝"));
-    captionFont.setPointSizeF(14.25);
+    QFont captionFont(text(kCaptionFamily));
+    captionFont.setPointSizeF(kCaptionPointSize);
     captionFont.setWeight(QFont::Bold);
     for (std::size_t i = 0; i < Picture1.size(); ++i) {
         const auto index = static_cast<std::int16_t>(i);
         auto* box = new QLabel(this);
         box->setObjectName(QStringLiteral("Picture1_%1").arg(i));
-        box->setGeometry(twipsRect(kButtons[i].left, kButtons[i].top, 1455, 420));
+        box->setGeometry(twipsRect(kButtons[i].left, kButtons[i].top, kButtonWidth, kButtonHeight));
         box->setPixmap(endCap);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setBackColor(box, kBlack);
@@ -235,7 +87,7 @@ void Form1::createButtons()
 
         auto* caption = new QLabel(text(kButtons[i].caption), box);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        caption->setGeometry(twipsRect(360, 120, 1095, 270));
+        caption->setGeometry(twipsRect(kButtonCaption));
         caption->setTextFormat(Qt::PlainText);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         caption->setFont(captionFont);
@@ -257,7 +109,7 @@ void Form1::createPanels()
     for (std::size_t i = 0; i < Picture2.size(); ++i) {
         auto* panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("Picture2_%1").arg(i));
-        panel->setGeometry(twipsRect(2880, 840, 6255, 3855));
+        panel->setGeometry(twipsRect(kPanel));
         // Tracking makes pointer moves reach the panel, which keeps them
         // from the form's background.
         panel->setMouseTracking(true);
@@ -270,7 +122,7 @@ void Form1::createPanels()
 
     List1 = new QListWidget(Picture2[1]);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(twipsRect(120, 120, 6015, 3660));
+    List1->setGeometry(twipsRect(kList));
     // Drops land on the list's viewport; both hand them to the form.
     List1->setAcceptDrops(true);
     List1->viewport()->setAcceptDrops(true);
@@ -282,7 +134,7 @@ void Form1::createPanels()
 
     Text1 = new QLineEdit(Picture2[0]);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipsRect(120, 1800, 6015, 270));
+    Text1->setGeometry(twipsRect(kMemo));
     Text1->setAcceptDrops(true);
     watch(Text1, Control::Text1, 0);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::OnText1Change);
@@ -295,14 +147,14 @@ void Form1::createDetailRows()
         const DetailRow& row = kDetailRows[i];
         auto* caption = new QLabel(text(row.caption), Picture2[0]);
         caption->setObjectName(QStringLiteral("Label2_%1").arg(i));
-        caption->setGeometry(twipsRect(row.captionLeft, row.top, 855, 255));
+        caption->setGeometry(twipsRect(row.captionLeft, row.top, kCaptionWidth, kRowHeight));
         caption->setTextFormat(Qt::PlainText);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         watch(caption, Control::Label2, index);
 
         auto* value = new QLabel(Picture2[0]);
         value->setObjectName(QStringLiteral("Label3_%1").arg(i));
-        value->setGeometry(twipsRect(row.valueLeft, row.top, row.valueWidth, 255));
+        value->setGeometry(twipsRect(row.valueLeft, row.top, row.valueWidth, kRowHeight));
         // File names are shown as they are, never as markup.
         value->setTextFormat(Qt::PlainText);
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
