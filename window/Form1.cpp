@@ -611,9 +611,14 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         return;
     }
-    std::int16_t cancel = 0;
-    // 0: closed from the system menu or by the system; 1: closed by the program.
-    OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    // A signal, the session's end or a second close may follow the first:
+    // the shut-down runs once.
+    if (!m_shutDownRan) {
+        m_shutDownRan = true;
+        std::int16_t cancel = 0;
+        // 0: closed from the system menu or by the system; 1: closed by the program.
+        OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    }
     event->accept();
 }
 

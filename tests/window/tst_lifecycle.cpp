@@ -1,0 +1,148 @@
+// The window's shut-down however the run ends, inside one process: signals
+// (raised here, with the program's handlers installed), the session
+// manager's request to save, a second end after the first, and a signal
+// during the sort of "LIST". The real program's signals and the loss of the
+// display are tested by lifecycle_e2e.sh.
+#include "catalogue/NameList.h"
+#include "tests/support/TestFiles.h"
+#include "window/Form1.h"
+#include "window/SessionEnd.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using window::Form1;
+
+namespace {
+
+std::filesystem::path profilePath(const testsupport::TempFolder& folder)
+{
+    return folder.path() / "Nuvik.ini";
+}
+
+std::filesystem::path listPath(const testsupport::TempFolder& folder)
+{
+    return folder.path() / "Nuvik.dat";
+}
+
+void dropNewFile(Form1& form, const testsupport::TempFolder& folder, const std::string& name)
+{
+    const auto path = folder.path() / name;
+    testsupport::writeFile(path, "12345");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    form.OnFormOLEDragDrop(mime, 1, 1, 0, 0.0F, 0.0F);
+}
+
+// How a run ends.
+using SessionEndEvent = std::function<void()>;
+
+void raiseSignal(int signal)
+{
+    std::raise(signal);
+}
+
+// The session manager's request, as Qt's X11 session support emits it; the
+// application owns the one manager.
+void requestCommitData()
+{
+    auto* manager = qGuiApp->findChild<QSessionManager*>();
+    QVERIFY(manager != nullptr);
+    emit qGuiApp->commitDataRequest(*manager);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SessionEndEvent)
+
+class LifecycleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { catalogue::NameList.fill({}); }
+    void cleanup() { catalogue::NameList.fill({}); }
+    void endRunsShutDownOnce_data();
+    void endRunsShutDownOnce();
+    void signalDuringSortClosesAfterIt();
+};
+
+void LifecycleTest::endRunsShutDownOnce_data()
+{
+    QTest::addColumn<SessionEndEvent>("end");
+    QTest::newRow("SIGTERM") << SessionEndEvent([] { raiseSignal(SIGTERM); });
+    QTest::newRow("SIGHUP") << SessionEndEvent([] { raiseSignal(SIGHUP); });
+    QTest::newRow("SIGINT") << SessionEndEvent([] { raiseSignal(SIGINT); });
+    QTest::newRow("session manager") << SessionEndEvent(requestCommitData);
+}
+
+void LifecycleTest::endRunsShutDownOnce()
+{
+    QFETCH(SessionEndEvent, end);
+
+    testsupport::ExecutableFolder folder;
+    testsupport::writeFile(listPath(folder), "b.txt\r\n");
+    window::SessionEnd sessionEnd;
+    Form1 form;
+    sessionEnd.closes(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    dropNewFile(form, folder, "c.txt");
+    form.move(100, 50);
+    QTRY_COMPARE(form.pos(), QPoint(100, 50));
+
+    end();
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(form.shutDownRan());
+    const std::string ini = testsupport::readFile(profilePath(folder));
+    QVERIFY2(ini.starts_with("[Locate]\r\nx=1500\r\ny=750\r\n"), ini.c_str());
+    QCOMPARE(testsupport::readFile(listPath(folder)), std::string("\"b.txt\"\r\n\"c.txt\"\r\n"));
+
+    // A second end writes nothing more.
+    std::filesystem::remove(profilePath(folder));
+    std::filesystem::remove(listPath(folder));
+    end();
+    raiseSignal(SIGTERM);
+    form.close();
+    QTest::qWait(50);
+    QVERIFY(!std::filesystem::exists(profilePath(folder)));
+    QVERIFY(!std::filesystem::exists(listPath(folder)));
+}
+
+void LifecycleTest::signalDuringSortClosesAfterIt()
+{
+    testsupport::ExecutableFolder folder;
+    window::SessionEnd sessionEnd;
+    Form1 form;
+    sessionEnd.closes(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Descending names: the sort moves, and so yields to the event loop.
+    constexpr std::size_t kNames = 2000;
+    for (std::size_t i = 0; i < kNames; ++i) {
+        std::string digits = std::to_string(kNames - i);
+        digits.insert(0, 5 - digits.size(), '0');
+        catalogue::NameList[i] = u"n" + std::u16string(digits.begin(), digits.end());
+    }
+    raiseSignal(SIGTERM);
+    // The signal is read at the sort's first yield; the close waits for the
+    // sort, then saves the sorted table.
+    QTest::mouseClick(form.Picture1[1], Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    const std::string saved = testsupport::readFile(listPath(folder));
+    QCOMPARE(static_cast<std::size_t>(std::ranges::count(saved, '\n')), kNames);
+    QVERIFY(saved.starts_with("\"n00001\"\r\n\"n00002\"\r\n"));
+    QVERIFY(saved.ends_with("\"n01999\"\r\n\"n02000\"\r\n"));
+}
+
+QTEST_MAIN(LifecycleTest)
+#include "tst_lifecycle.moc"
