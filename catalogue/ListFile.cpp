@@ -205,4 +205,11 @@ bool SaveNameList()
     });
 }
 
+void saveNameListOf(const NameTable& table)
+{
+    if (&table == &NameList) {
+        SaveNameList();
+    }
+}
+
 } // namespace catalogue

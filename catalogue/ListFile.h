@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/NameList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +48,10 @@ bool LoadNameList();
 // LoadNameList), or while NameList is held: the save then runs as soon as the
 // hold ends.
 bool SaveNameList();
+
+// Saves the list file (SaveNameList) when table is NameList, whose file it
+// is; any other table has none. For a change of the table that is for good.
+void saveNameListOf(const NameTable& table);
 
 // Splits list-file bytes into items, fed in chunks of any size. Items are
 // separated by commas and line ends (CR, LF or CR LF); blanks before an item

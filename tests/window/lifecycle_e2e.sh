@@ -131,6 +131,38 @@ for sig in TERM HUP INT; do
   echo "ok: $case"
 done
 
+# SIGKILL runs no shut-down: the list file is kept current by the drop and by
+# "DEL" themselves.
+list_is() { cmp -s "$app/Nuvik.dat" <(crlf "$@"); }
+case="SIGKILL after a drop"
+new_app "x-kill"
+start_x_app
+drop three.txt
+kill -KILL "$app_pid"
+expect_exit 137
+expect_file "$app/Nuvik.dat" '"three.txt"'
+echo "ok: $case"
+
+case="SIGKILL after DEL"
+start_x_app
+drop four.txt
+wait_for 10 list_is '"three.txt"' '"four.txt"' || fail "$case: the drop's name was not saved"
+# "DEL" removes the record shown, four.txt.
+x xdotool mousemove 40 104 click 1
+wait_for 10 list_is '"three.txt"' || fail "$case: the list file still holds four.txt"
+kill -KILL "$app_pid"
+expect_exit 137
+expect_file "$app/Nuvik.dat" '"three.txt"'
+! grep -q '^\[four.txt\]' "$app/Nuvik.ini" || fail "$case: the record of four.txt is left"
+echo "ok: $case"
+
+case="restart after SIGKILL"
+start_x_app
+kill -TERM "$app_pid"
+expect_exit 0
+expect_file "$app/Nuvik.dat" '"three.txt"'
+echo "ok: $case"
+
 # The X server goes away: Qt ends the program from its event loop, and the
 # place last seen and the list file are written on the way out.
 case="X server lost"
