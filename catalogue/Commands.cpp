@@ -67,6 +67,8 @@ void deleteCommand(NameTable& table, DetailsState& state)
 void showRecord(const std::u16string& name, DetailsState& state)
 {
     state.recordName = name;
+    // A listed name is one line of the list file: never a line break.
+    state.recordStorable = !name.empty();
     for (const auto& [key, slot] : kRecordKeys) {
         const auto value = profile::GetIniString(name, std::u16string{key}, u"");
         if (slot == kMemoSlot) {

@@ -93,7 +93,10 @@ void handleDrop(const DropData& drop, DetailsState& state, NameTable& table)
         // in "/" has none, and nothing is stored under an empty name.
         const std::u16string section = state.DetailSlot[1];
         state.recordName = section;
-        if (!section.empty()) {
+        // The profile refuses a name with a line break (a Linux file name may
+        // hold one): such a file is shown, but neither recorded nor listed.
+        state.recordStorable = !section.empty() && section.find_first_of(u"\r\n") == std::u16string::npos;
+        if (state.recordStorable) {
             if (isStored(section, kNameKey)) {
                 reconcileRecord(section, state);
                 // A record whose name the table lost (a run killed before its

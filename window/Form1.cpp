@@ -389,6 +389,7 @@ void Form1::showState()
     for (std::size_t i = 0; i < Label3.size(); ++i) {
         Label3[i]->setText(QString::fromStdU16String(m_state.DetailSlot[i]));
     }
+    Text1->setReadOnly(!m_state.recordStorable);
     const QString memo = QString::fromStdU16String(m_state.memo);
     if (Text1->text() != memo) {
         m_settingMemo = true;

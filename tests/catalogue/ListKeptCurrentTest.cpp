@@ -95,6 +95,7 @@ TEST_F(ListKeptCurrent, RecordWhoseNameTheTableLostIsListedAgainOnce)
         {"lost name comes back", "", "a.txt", "a.txt", "\"a.txt\"\r\n"},
         {"name held in other case is not added", "\"A.TXT\"\r\n", "a.txt", "a.txt", "\"A.TXT\"\r\n"},
         {"converted name is not added again", "\"??.txt\"\r\n", "??.txt", "한국.txt", "\"??.txt\"\r\n"},
+        {"converted name lost comes back converted", "", "??.txt", "한국.txt", "\"??.txt\"\r\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +108,18 @@ TEST_F(ListKeptCurrent, RecordWhoseNameTheTableLostIsListedAgainOnce)
         EXPECT_EQ(listBytes(), c.afterwards);
         std::filesystem::remove(m_exe.path() / "Nuvik.ini");
     }
+}
+
+TEST_F(ListKeptCurrent, ConvertedNameReadsBackAndOpensItsRecord)
+{
+    drop("한국.txt");
+    EXPECT_EQ(listBytes(), "\"??.txt\"\r\n");
+    NameList.fill({});
+    ASSERT_TRUE(catalogue::LoadNameList());
+    ASSERT_EQ(NameList[0], u"??.txt");
+    catalogue::showRecord(NameList[0], m_state);
+    EXPECT_EQ(m_state.DetailSlot[1], u"??.txt");
+    EXPECT_EQ(m_state.DetailSlot[2], u"5B / 0KB / 0MB / 0GB");
 }
 
 TEST_F(ListKeptCurrent, DeleteSavesTheClearedTable)

@@ -77,6 +77,29 @@ kill -TERM "$app_pid"
 expect_exit 0
 echo "ok: $case"
 
+# A folder the program may not write: it runs and ends as ever, and says once
+# on standard error that the profile cannot be written. Root writes anyway,
+# so the program then runs as the ordinary user "nobody".
+case="offscreen read-only folder"
+new_app "offscreen-readonly"
+chmod 755 "$work" "$app"
+chmod 555 "$app"
+as_user=()
+[ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR= "${as_user[@]}" env --default-signal=TERM \
+  "$app/Nuvik" >"$app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wait_for 20 grep -q 'cannot write' "$app.log" || fail "$case: nothing said"
+kill -TERM "$app_pid"
+expect_exit 0
+[ "$(grep -c 'cannot write' "$app.log")" = 1 ] || fail "$case: said more than once"
+grep -qx "Nuvik: cannot write the profile $app/Nuvik.ini: records, memos and the window's place are not kept" \
+  "$app.log" || fail "$case: unexpected message"
+[ ! -e "$app/Nuvik.ini" ] || fail "$case: a profile was written"
+chmod 755 "$app"
+echo "ok: $case"
+
 start_xvfb
 xvfb_pid=${pids[-1]}
 mkdir -p "$work/files"

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSessionManager>
 #include <QTest>
@@ -74,6 +75,7 @@ private slots:
     void endRunsShutDownOnce_data();
     void endRunsShutDownOnce();
     void signalDuringSortClosesAfterIt();
+    void unstorableNameTakesNoMemo();
 };
 
 void LifecycleTest::endRunsShutDownOnce_data()
@@ -142,6 +144,27 @@ void LifecycleTest::signalDuringSortClosesAfterIt()
     QCOMPARE(static_cast<std::size_t>(std::ranges::count(saved, '\n')), kNames);
     QVERIFY(saved.starts_with("\"n00001\"\r\n\"n00002\"\r\n"));
     QVERIFY(saved.ends_with("\"n01999\"\r\n\"n02000\"\r\n"));
+}
+
+// A file name with a line break is shown but not recorded; its memo takes no
+// typing, and the next file's memo does.
+void LifecycleTest::unstorableNameTakesNoMemo()
+{
+    testsupport::ExecutableFolder folder;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    dropNewFile(form, folder, "two\nlines.txt");
+    QCOMPARE(form.Label3[1]->text(), QStringLiteral("two\nlines.txt"));
+    form.Text1->setFocus();
+    QTest::keyClicks(form.Text1, QStringLiteral("memo"));
+    QCOMPARE(form.Text1->text(), QString());
+    QVERIFY(!std::filesystem::exists(profilePath(folder)) || testsupport::readFile(profilePath(folder)).find("memo") == std::string::npos);
+
+    dropNewFile(form, folder, "plain.txt");
+    QTest::keyClicks(form.Text1, QStringLiteral("memo"));
+    QCOMPARE(form.Text1->text(), QStringLiteral("memo"));
+    QVERIFY(testsupport::readFile(profilePath(folder)).find("Doc=memo\r\n") != std::string::npos);
 }
 
 QTEST_MAIN(LifecycleTest)
