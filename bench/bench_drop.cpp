@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "catalogue/Drop.h"
+#include "catalogue/NameList.h"
 #include "platform/Cp932.h"
 #include "platform/Utf8.h"
 #include "profile/IniFunctions.h"
@@ -65,6 +66,54 @@ void BM_DropNewFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DropNewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drop of a known file looks for its name in the table: with 10,000 names
+// and the file's last, or a Japanese name, which every name is converted to
+// code page 932 to be compared with.
+void BM_DropKnownFileFullTable(benchmark::State& state, const std::string& name)
+{
+    CatalogueFolder folder;
+    auto table = std::make_unique<catalogue::NameTable>();
+    for (std::size_t i = 0; i + 1 < table->size(); ++i) {
+        (*table)[i] = platform::fromCp932(bench::recordName(static_cast<int>(i)));
+    }
+    const catalogue::DropData drop{true, {folder.file(name)}};
+    catalogue::DetailsState details;
+    catalogue::handleDrop(drop, details, *table);
+    bench::letFileSettle();
+    for (auto _ : state) {
+        catalogue::handleDrop(drop, details, *table);
+        benchmark::DoNotOptimize(details);
+    }
+}
+BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, ascii, std::string("known.txt"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, japanese, std::string("既知のファイル.txt"))
+    ->Unit(benchmark::kMicrosecond);
+
+// A new file dropped into the program's own table, which then saves the list
+// file: 9,000 names stand in it already.
+void BM_DropNewFileSavesList(benchmark::State& state)
+{
+    CatalogueFolder folder;
+    auto& table = catalogue::NameList;
+    table.fill({});
+    for (int i = 0; i < 9000; ++i) {
+        table[static_cast<std::size_t>(i)] = platform::fromCp932(bench::recordName(i));
+    }
+    bench::letFileSettle();
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table[9000].clear();
+        const catalogue::DropData drop{true, {folder.file("new" + std::to_string(next++) + ".txt")}};
+        catalogue::DetailsState details;
+        state.ResumeTiming();
+        catalogue::handleDrop(drop, details, table);
+        benchmark::DoNotOptimize(details);
+    }
+    table.fill({});
+}
+BENCHMARK(BM_DropNewFileSavesList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GetIniStringLastSection(benchmark::State& state)
 {

@@ -9,6 +9,8 @@ nuvik=$1
 source_probe=$2
 source "$(dirname "$0")/e2e_common.sh"
 export SDL_AUDIODRIVER=dummy
+# A sanitizer build checks for leaks when the program ends by itself.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 crlf() { printf '%s\r\n' "$@"; }
 
 # A folder of its own per run, holding a copy of the program: the profile
@@ -190,7 +192,8 @@ echo "ok: $case"
 # place last seen and the list file are written on the way out.
 case="X server lost"
 new_app "x-lost"
-start_x_app
+# Qt's exit() leaves what Qt holds allocated: no leak check in a sanitizer build.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" start_x_app
 drop two.txt
 move_window 250 130
 kill "$xvfb_pid"
