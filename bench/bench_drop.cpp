@@ -35,18 +35,24 @@ private:
     testsupport::ExecutableFolder m_exe{"nuvik-bench-drop"};
 };
 
-void BM_DropKnownFile(benchmark::State& state)
+// Drops the file name once to record it, then again in every iteration.
+void dropKnownFile(benchmark::State& state, catalogue::NameTable& table, const std::string& name)
 {
     CatalogueFolder folder;
-    auto table = std::make_unique<catalogue::NameTable>();
-    const catalogue::DropData drop{true, {folder.file("known.txt")}};
+    const catalogue::DropData drop{true, {folder.file(name)}};
     catalogue::DetailsState details;
-    catalogue::handleDrop(drop, details, *table);
+    catalogue::handleDrop(drop, details, table);
     bench::letFileSettle();
     for (auto _ : state) {
-        catalogue::handleDrop(drop, details, *table);
+        catalogue::handleDrop(drop, details, table);
         benchmark::DoNotOptimize(details);
     }
+}
+
+void BM_DropKnownFile(benchmark::State& state)
+{
+    auto table = std::make_unique<catalogue::NameTable>();
+    dropKnownFile(state, *table, "known.txt");
 }
 BENCHMARK(BM_DropKnownFile)->Unit(benchmark::kMicrosecond);
 
@@ -72,19 +78,11 @@ BENCHMARK(BM_DropNewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // code page 932 to be compared with.
 void BM_DropKnownFileFullTable(benchmark::State& state, const std::string& name)
 {
-    CatalogueFolder folder;
     auto table = std::make_unique<catalogue::NameTable>();
     for (std::size_t i = 0; i + 1 < table->size(); ++i) {
         (*table)[i] = platform::fromCp932(bench::recordName(static_cast<int>(i)));
     }
-    const catalogue::DropData drop{true, {folder.file(name)}};
-    catalogue::DetailsState details;
-    catalogue::handleDrop(drop, details, *table);
-    bench::letFileSettle();
-    for (auto _ : state) {
-        catalogue::handleDrop(drop, details, *table);
-        benchmark::DoNotOptimize(details);
-    }
+    dropKnownFile(state, *table, name);
 }
 BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, ascii, std::string("known.txt"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, japanese, std::string("既知のファイル.txt"))
