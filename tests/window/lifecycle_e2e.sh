@@ -3,10 +3,13 @@
 # however its run ends: SIGTERM, SIGHUP and SIGINT on the offscreen platform
 # and under a real X server, after a name was added by a drop from another
 # process, and the loss of the X server, where the place last seen is written.
-# Usage: lifecycle_e2e.sh NUVIK DROP_SOURCE
+# The in-process session ends of LIFECYCLE_TEST (signals, the session
+# manager's request) run under the X server too.
+# Usage: lifecycle_e2e.sh NUVIK DROP_SOURCE LIFECYCLE_TEST
 set -euo pipefail
 nuvik=$1
 source_probe=$2
+lifecycle_test=$3
 source "$(dirname "$0")/e2e_common.sh"
 export SDL_AUDIODRIVER=dummy
 # A sanitizer build checks for leaks when the program ends by itself.
@@ -104,6 +107,11 @@ echo "ok: $case"
 
 start_xvfb
 xvfb_pid=${pids[-1]}
+case="in-process session ends under X"
+TMPDIR="$work" "$lifecycle_test" endRunsShutDownOnce >"$work/lifecycle-test.log" 2>&1 \
+  || fail "$case: $(grep -m 3 FAIL "$work/lifecycle-test.log")"
+echo "ok: $case"
+
 mkdir -p "$work/files"
 for name in one two three four; do
   printf '%s' "$name" >"$work/files/$name.txt"
