@@ -52,13 +52,23 @@ extern "C" void wakeEventLoop(int signal)
     errno = saved;
 }
 
+// The shut-down's writes, with the place last seen and no Qt call: x, then
+// y, then the list file. A table that a sort holds may stand with one name
+// twice and another missing; the list file already holds every name (it is
+// saved whenever the table changes), so it is then left alone.
+void writePlaceAndList()
+{
+    profile::SetIniString(u"Locate", u"x", g_lastSeen.x);
+    profile::SetIniString(u"Locate", u"y", g_lastSeen.y);
+    if (!catalogue::nameListHeld()) {
+        catalogue::SaveNameList();
+    }
+}
+
 // Runs from exit(), which Qt's X11 platform calls from the event loop when
-// the display connection breaks. The event loop is between two events there,
-// or inside the yield of a sort that holds NameList: a held table may stand
-// with one name twice and another missing, and the list file already holds
-// every name (it is saved whenever the table changes), so it is left alone.
-// Only the profile and the list file are touched; everything these use was
-// built by the start-up before this handler was registered.
+// the display connection breaks, between two events or inside the yield of a
+// sort. Everything the writes use was built by the start-up before this
+// handler was registered.
 extern "C" void shutDownAtExit()
 {
     const Form1* form = g_lastSeen.form;
@@ -66,11 +76,7 @@ extern "C" void shutDownAtExit()
         return;
     }
     g_lastSeen.form = nullptr;
-    profile::SetIniString(u"Locate", u"x", g_lastSeen.x);
-    profile::SetIniString(u"Locate", u"y", g_lastSeen.y);
-    if (!catalogue::nameListHeld()) {
-        catalogue::SaveNameList();
-    }
+    writePlaceAndList();
 }
 
 } // namespace
@@ -131,13 +137,14 @@ void SessionEnd::closes(Form1& form)
     static const bool registered = std::atexit(shutDownAtExit) == 0;
     static_cast<void>(registered);
 
-    // A session manager asks every client to save before the session ends;
-    // this program has nothing to ask the user, so it closes, as Qt 5's
-    // default did. A quit of the application (the session manager's "die")
-    // closes the window first, so that the shut-down runs.
+    // A session manager asks every client to save before the session ends,
+    // and also at a checkpoint of a session that goes on: the program writes
+    // what its shut-down writes and keeps running. The end of the session
+    // (the manager's "die", a quit event) closes the window, and a quit that
+    // bypassed the close closes it here, so that the shut-down runs.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (m_form != nullptr) {
-            m_form->close();
+        if (m_form != nullptr && !m_form->shutDownRan()) {
+            writePlaceAndList();
         }
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {

@@ -13,9 +13,11 @@ class Form1;
 
 // Ends the run through the window's own close, so that its shut-down runs
 // (the place, then the list file) however the session ends: SIGTERM, SIGHUP
-// and SIGINT (each not ignored when the program started), the session
-// manager's request to save before the session ends, and a quit of the
-// application. A signal handler only wakes the event loop. When the display
+// and SIGINT (each not ignored when the program started) and a quit of the
+// application (the session manager's end of the session). A signal handler
+// only wakes the event loop. The session manager's request to save writes
+// the place and the list file and leaves the program running, since it also
+// comes at checkpoints of a session that goes on. When the display
 // connection is lost, Qt's X11 platform ends the process with exit() from the
 // event loop, where the window can no longer be asked where it is: an exit
 // handler then writes the place last seen and, unless a sort holds NameList,

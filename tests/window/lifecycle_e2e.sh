@@ -108,7 +108,7 @@ echo "ok: $case"
 start_xvfb
 xvfb_pid=${pids[-1]}
 case="in-process session ends under X"
-TMPDIR="$work" "$lifecycle_test" endRunsShutDownOnce >"$work/lifecycle-test.log" 2>&1 \
+TMPDIR="$work" "$lifecycle_test" endRunsShutDownOnce saveRequestWritesAndKeepsRunning >"$work/lifecycle-test.log" 2>&1 \
   || fail "$case: $(grep -m 3 FAIL "$work/lifecycle-test.log")"
 echo "ok: $case"
 

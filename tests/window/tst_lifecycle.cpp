@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 using window::Form1;
@@ -53,14 +54,39 @@ void raiseSignal(int signal)
     std::raise(signal);
 }
 
-// The session manager's request, as Qt's X11 session support emits it; the
-// application owns the one manager.
+// The session manager's request to save, as Qt's X11 session support emits
+// it; the application owns the one manager.
 void requestCommitData()
 {
     auto* manager = qGuiApp->findChild<QSessionManager*>();
     QVERIFY(manager != nullptr);
     emit qGuiApp->commitDataRequest(*manager);
 }
+
+// A run with its session end in a folder of its own: b.txt listed, c.txt
+// dropped, the window moved to 100, 50. The list file is then written back
+// unquoted, so that only a save quotes it again.
+struct Run {
+    Run()
+    {
+        testsupport::writeFile(listPath(folder), "b.txt\r\n");
+        form = std::make_unique<Form1>();
+        sessionEnd.closes(*form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        dropNewFile(*form, folder, "c.txt");
+        form->move(100, 50);
+        QTRY_COMPARE(form->pos(), QPoint(100, 50));
+        testsupport::writeFile(listPath(folder), "b.txt\r\nc.txt\r\n");
+    }
+
+    testsupport::ExecutableFolder folder;
+    window::SessionEnd sessionEnd;
+    std::unique_ptr<Form1> form;
+};
+
+const std::string kPlace = "[Locate]\r\nx=1500\r\ny=750\r\n";
+const std::string kList = "\"b.txt\"\r\n\"c.txt\"\r\n";
 
 } // namespace
 
@@ -74,6 +100,7 @@ private slots:
     void cleanup() { catalogue::NameList.fill({}); }
     void endRunsShutDownOnce_data();
     void endRunsShutDownOnce();
+    void saveRequestWritesAndKeepsRunning();
     void signalDuringSortClosesAfterIt();
     void unstorableNameTakesNoMemo();
 };
@@ -84,40 +111,61 @@ void LifecycleTest::endRunsShutDownOnce_data()
     QTest::newRow("SIGTERM") << SessionEndEvent([] { raiseSignal(SIGTERM); });
     QTest::newRow("SIGHUP") << SessionEndEvent([] { raiseSignal(SIGHUP); });
     QTest::newRow("SIGINT") << SessionEndEvent([] { raiseSignal(SIGINT); });
-    QTest::newRow("session manager") << SessionEndEvent(requestCommitData);
+    // The session manager's "die".
+    QTest::newRow("quit event") << SessionEndEvent([] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    });
 }
 
 void LifecycleTest::endRunsShutDownOnce()
 {
     QFETCH(SessionEndEvent, end);
 
-    testsupport::ExecutableFolder folder;
-    testsupport::writeFile(listPath(folder), "b.txt\r\n");
-    window::SessionEnd sessionEnd;
-    Form1 form;
-    sessionEnd.closes(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    dropNewFile(form, folder, "c.txt");
-    form.move(100, 50);
-    QTRY_COMPARE(form.pos(), QPoint(100, 50));
+    Run run;
+    const auto& folder = run.folder;
+    Form1& form = *run.form;
 
     end();
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(form.shutDownRan());
     const std::string ini = testsupport::readFile(profilePath(folder));
-    QVERIFY2(ini.starts_with("[Locate]\r\nx=1500\r\ny=750\r\n"), ini.c_str());
-    QCOMPARE(testsupport::readFile(listPath(folder)), std::string("\"b.txt\"\r\n\"c.txt\"\r\n"));
+    QVERIFY2(ini.starts_with(kPlace), ini.c_str());
+    QCOMPARE(testsupport::readFile(listPath(folder)), kList);
 
     // A second end writes nothing more.
     std::filesystem::remove(profilePath(folder));
     std::filesystem::remove(listPath(folder));
     end();
     raiseSignal(SIGTERM);
+    requestCommitData();
     form.close();
     QTest::qWait(50);
     QVERIFY(!std::filesystem::exists(profilePath(folder)));
     QVERIFY(!std::filesystem::exists(listPath(folder)));
+}
+
+// Asked to save (also at a checkpoint of a session that goes on), the
+// program writes the place and the list file and keeps running; its close
+// later runs the shut-down as ever.
+void LifecycleTest::saveRequestWritesAndKeepsRunning()
+{
+    Run run;
+    const auto& folder = run.folder;
+    Form1& form = *run.form;
+
+    requestCommitData();
+    QTest::qWait(50);
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.shutDownRan());
+    QVERIFY(testsupport::readFile(profilePath(folder)).starts_with(kPlace));
+    QCOMPARE(testsupport::readFile(listPath(folder)), kList);
+
+    form.move(200, 100);
+    QTRY_COMPARE(form.pos(), QPoint(200, 100));
+    form.close();
+    QVERIFY(form.shutDownRan());
+    QVERIFY(testsupport::readFile(profilePath(folder)).starts_with("[Locate]\r\nx=3000\r\ny=1500\r\n"));
 }
 
 void LifecycleTest::signalDuringSortClosesAfterIt()
