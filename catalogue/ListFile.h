@@ -42,8 +42,9 @@ bool LoadNameList();
 // lock on ".<name>.lock" beside it), so a failed save leaves the previous file
 // whole. A name holding a double quote, CR or LF, which the line would not
 // hold, is left out of the file; a character code page 932 cannot represent
-// is written as "?", as the profile writes it in the record's section name. Returns true when the file was written. Returns false, writing
-// nothing, when the write fails, when the existing file is no regular file or
+// is written as "?", as the profile writes it in the record's section name.
+// Returns true when the file was written. Returns false, writing nothing,
+// when the write fails, when the existing file is no regular file or
 // may not be written by this user, when the last load was incomplete (see
 // LoadNameList), or while NameList is held: the save then runs as soon as the
 // hold ends.
