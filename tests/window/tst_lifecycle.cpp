@@ -14,16 +14,36 @@
 #include <QMimeData>
 #include <QSessionManager>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using window::Form1;
+
+namespace {
+
+// Set in a child process that ends as Qt's exit() ends the program, with
+// everything Qt holds still allocated.
+bool g_endsWithoutTeardown = false;
+
+} // namespace
+
+// A sanitizer build asks this before its leak check at exit.
+extern "C" int __lsan_is_turned_off()
+{
+    return g_endsWithoutTeardown ? 1 : 0;
+}
 
 namespace {
 
@@ -103,6 +123,7 @@ private slots:
     void saveRequestWritesAndKeepsRunning();
     void signalDuringSortClosesAfterIt();
     void unstorableNameTakesNoMemo();
+    void exitDuringSortWritesPlaceNotTable();
 };
 
 void LifecycleTest::endRunsShutDownOnce_data()
@@ -213,6 +234,44 @@ void LifecycleTest::unstorableNameTakesNoMemo()
     QTest::keyClicks(form.Text1, QStringLiteral("memo"));
     QCOMPARE(form.Text1->text(), QStringLiteral("memo"));
     QVERIFY(testsupport::readFile(profilePath(folder)).find("Doc=memo\r\n") != std::string::npos);
+}
+
+// Qt's X11 platform ends the process with exit() from the event loop when the
+// display goes, here at the first yield of a sort, in a child process: the
+// place last seen is written, and the list file, which holds every name
+// already, is not replaced by the table in the middle of a move.
+void LifecycleTest::exitDuringSortWritesPlaceNotTable()
+{
+    testsupport::ExecutableFolder folder;
+    std::string names;
+    for (int i = 2000; i >= 1; --i) {
+        names += "\"n" + std::to_string(10000 + i).substr(1) + "\"\r\n";
+    }
+    testsupport::writeFile(listPath(folder), names);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        g_endsWithoutTeardown = true;
+        window::SessionEnd sessionEnd;
+        Form1 form;
+        sessionEnd.closes(form);
+        form.show();
+        form.move(100, 50);
+        for (int tries = 0; tries < 200 && form.pos() != QPoint(100, 50); ++tries) {
+            QTest::qWait(10);
+        }
+        QTimer::singleShot(0, [] { std::exit(1); });
+        QTest::mouseClick(form.Picture1[1], Qt::LeftButton);
+        ::_exit(2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QCOMPARE(testsupport::readFile(listPath(folder)), names);
+    const std::string ini = testsupport::readFile(profilePath(folder));
+    QVERIFY2(ini.find("[Locate]\r\nx=1500\r\ny=750\r\n") != std::string::npos, ini.c_str());
 }
 
 QTEST_MAIN(LifecycleTest)
