@@ -152,8 +152,8 @@ void SessionEnd::closes(Form1& form)
             m_form->close();
         }
     });
-    // A signal that came during the start-up waits in the pipe.
-    readSignals();
+    // A signal that came during the start-up waits in the pipe until the
+    // event loop runs, when the window is shown.
 }
 
 bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
