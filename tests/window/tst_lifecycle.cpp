@@ -121,7 +121,8 @@ private slots:
     void endRunsShutDownOnce_data();
     void endRunsShutDownOnce();
     void saveRequestWritesAndKeepsRunning();
-    void signalDuringSortClosesAfterIt();
+    void sortSavesWhenDone_data();
+    void sortSavesWhenDone();
     void unstorableNameTakesNoMemo();
     void exitDuringSortWritesPlaceNotTable();
 };
@@ -189,8 +190,19 @@ void LifecycleTest::saveRequestWritesAndKeepsRunning()
     QVERIFY(testsupport::readFile(profilePath(folder)).starts_with("[Locate]\r\nx=3000\r\ny=1500\r\n"));
 }
 
-void LifecycleTest::signalDuringSortClosesAfterIt()
+void LifecycleTest::sortSavesWhenDone_data()
 {
+    QTest::addColumn<bool>("signalled");
+    QTest::newRow("LIST alone") << false;
+    QTest::newRow("SIGTERM during the sort") << true;
+}
+
+// "LIST" saves the sorted table once the list is filled, so that a kill after
+// it keeps the order; a signal read at the sort's first yield closes the
+// window only after the sort, and its shut-down saves the sorted table too.
+void LifecycleTest::sortSavesWhenDone()
+{
+    QFETCH(bool, signalled);
     testsupport::ExecutableFolder folder;
     window::SessionEnd sessionEnd;
     Form1 form;
@@ -204,11 +216,11 @@ void LifecycleTest::signalDuringSortClosesAfterIt()
         digits.insert(0, 5 - digits.size(), '0');
         catalogue::NameList[i] = u"n" + std::u16string(digits.begin(), digits.end());
     }
-    raiseSignal(SIGTERM);
-    // The signal is read at the sort's first yield; the close waits for the
-    // sort, then saves the sorted table.
+    if (signalled) {
+        raiseSignal(SIGTERM);
+    }
     QTest::mouseClick(form.Picture1[1], Qt::LeftButton);
-    QVERIFY(!form.isVisible());
+    QCOMPARE(form.isVisible(), !signalled);
     const std::string saved = testsupport::readFile(listPath(folder));
     QCOMPARE(static_cast<std::size_t>(std::ranges::count(saved, '\n')), kNames);
     QVERIFY(saved.starts_with("\"n00001\"\r\n\"n00002\"\r\n"));
