@@ -29,6 +29,12 @@ constexpr std::size_t kResourceEntrySize = 8;
 constexpr std::size_t kResourceDataEntrySize = 16;
 constexpr std::uint32_t kVersionResourceType = 16;
 constexpr std::uint32_t kVersionResourceId = 1;
+// Language ids: primary language in the low 10 bits, sublanguage above.
+constexpr std::uint32_t kLanguageNeutral = 0x0000;
+constexpr std::uint32_t kLanguageJapanese = 0x0411;
+constexpr std::uint32_t kLanguageUsEnglish = 0x0409;
+constexpr std::uint32_t kLanguageUserDefault = 0x0400;   // neutral, SUBLANG_DEFAULT
+constexpr std::uint32_t kLanguageSystemDefault = 0x0800; // neutral, SUBLANG_SYS_DEFAULT
 // In a resource directory entry: the name is a string (not an id), or the
 // target is a further directory (not a data entry).
 constexpr std::uint32_t kHighBit = 0x80000000U;
@@ -54,8 +60,8 @@ struct ResourceDirectory {
 // The language that the resource loader takes when it is asked for no
 // particular one, as Windows NT orders them: neutral, the user's language
 // (Japanese on the systems this program was made for), US English, the user
-// default tag (LANG_NEUTRAL with SUBLANG_DEFAULT), then any other, and the
-// system default tag (SUBLANG_SYS_DEFAULT) only when nothing else is there.
+// default tag, then any other, and the system default tag only when nothing
+// else is there.
 // A lower rank wins; among equal ranks the first in the directory.
 int languageRank(const ResourceEntry& entry)
 {
@@ -63,11 +69,11 @@ int languageRank(const ResourceEntry& entry)
         return 4; // a language named by a string is only ever "any other"
     }
     switch (entry.name) {
-    case 0x0000: return 0;
-    case 0x0411: return 1;
-    case 0x0409: return 2;
-    case 0x0400: return 3;
-    case 0x0800: return 5;
+    case kLanguageNeutral: return 0;
+    case kLanguageJapanese: return 1;
+    case kLanguageUsEnglish: return 2;
+    case kLanguageUserDefault: return 3;
+    case kLanguageSystemDefault: return 5;
     default: return 4;
     }
 }

@@ -325,18 +325,34 @@ TEST_F(SpecialFileTest, ARegularFileIsStillOpenedAndRead)
     EXPECT_EQ(errno, ENOENT);
 }
 
-// Read permission is checked when the file is opened for reading, as before.
+// Read permission is checked when the file is opened for reading, as before,
+// although naming it without opening it needs none. Root, who may read any
+// file, tries it as the user nobody in a child process.
 TEST_F(SpecialFileTest, AFileThisUserMayNotReadIsNotOpened)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may read any file";
-    }
     const std::string file = path("secret.ini");
     std::ofstream(file, std::ios::binary) << "x";
     ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
-    errno = 0;
-    EXPECT_FALSE(platform::openRegularFile(AT_FDCWD, file.c_str()).valid());
-    EXPECT_EQ(errno, EACCES);
+    ASSERT_EQ(::chmod(path("").c_str(), 0711), 0);
+    const auto attempt = [&file] {
+        errno = 0;
+        const bool opened = platform::openRegularFile(AT_FDCWD, file.c_str()).valid();
+        return !opened && errno == EACCES;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(attempt());
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        ::_exit(!dropped ? 2 : attempt() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
