@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -82,13 +83,31 @@ PathParts splitPath(const std::string& path)
 
 UniqueFd openRegularFile(int dirFd, const char* name, struct stat* st)
 {
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat own {};
     struct stat& status = st != nullptr ? *st : own;
-    if (!fd.valid()) {
-        return fd;
+    // The type is found before anything is opened for reading: an open of a
+    // named pipe for reading, even one that does not wait, releases a writer
+    // blocked in its own open, which then dies of SIGPIPE on its first write.
+    // An O_PATH descriptor names the file without opening it.
+    const UniqueFd place(::openat(dirFd, name, O_PATH | O_CLOEXEC));
+    if (!place.valid() || ::fstat(place.get(), &status) != 0) {
+        return {};
     }
-    if (::fstat(fd.get(), &status) != 0) {
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return {};
+    }
+    // Reopened through the descriptor, so that what is read is the file just
+    // looked at even when its name has been replaced since.
+    std::array<char, 32> self{};
+    std::snprintf(self.data(), self.size(), "/proc/self/fd/%d", place.get());
+    UniqueFd fd(::open(self.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() && errno == ENOENT) {
+        // No /proc: the name again, without waiting in case it is a named
+        // pipe by now, and the check below that it is still a regular file.
+        fd = UniqueFd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    }
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         return {};
     }
     if (!S_ISREG(status.st_mode)) {

@@ -39,10 +39,12 @@ struct PathParts {
 };
 PathParts splitPath(const std::string& path);
 
-// Opens name (relative to the folder dirFd, or AT_FDCWD) read-only without
-// waiting, so that a FIFO cannot block the open. Returns an invalid descriptor
-// when it cannot be opened or is no regular file (errno is then EINVAL), and
-// fills *st, when given, with the open file's status.
+// Opens name (relative to the folder dirFd, or AT_FDCWD; a symbolic link is
+// followed) read-only, and only if it is a regular file: its type is found
+// without opening it, so a named pipe, a socket or a device is never opened
+// and nothing waits. Returns an invalid descriptor when it cannot be opened or
+// is no regular file (errno is then EINVAL), and fills *st, when given, with
+// the open file's status.
 UniqueFd openRegularFile(int dirFd, const char* name, struct stat* st = nullptr);
 
 // Reads fd from its current offset to its end in chunks, handing each to
