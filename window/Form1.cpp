@@ -9,6 +9,7 @@
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
+#include "window/MemoValidator.h"
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
@@ -136,6 +137,9 @@ void Form1::createPanels()
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(kMemo));
     Text1->setAcceptDrops(true);
+    // One line of what the record can store, so that the box never shows a
+    // memo other than the stored one.
+    Text1->setValidator(new MemoValidator(Text1));
     watch(Text1, Control::Text1, 0);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::OnText1Change);
 }
@@ -394,6 +398,13 @@ void Form1::showState()
         m_settingMemo = true;
         Text1->setText(memo);
         m_settingMemo = false;
+    }
+    // The list panel, hidden while its list holds the focus, would hand it on
+    // to the memo with the memo's whole text selected, one keystroke from
+    // being replaced: the form takes it instead.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!m_state.listPanelVisible && focus != nullptr && Picture2[1]->isAncestorOf(focus)) {
+        setFocus(Qt::OtherFocusReason);
     }
     Picture2[0]->setVisible(m_state.detailsPanelVisible);
     Picture2[1]->setVisible(m_state.listPanelVisible);
