@@ -42,6 +42,24 @@ QString text(const char16_t* utf16)
     return QString::fromUtf16(utf16);
 }
 
+// Answers a drag with a copy where its source offers one and refuses it
+// where it does not; true when it is taken. A move is never answered: a
+// source told "move" may delete the user's file, and setDropAction keeps the
+// proposed action when copy is not among the possible ones, so the action
+// set is checked.
+bool acceptAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+    }
+    if (event->dropAction() != Qt::CopyAction) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 Form1::Form1()
@@ -458,10 +476,7 @@ bool Form1::filterDrag(const ControlRef& ref, QEvent* event)
         return true;
     }
     auto* drop = static_cast<QDropEvent*>(event);
-    // Always a copy: a source that is told "move" may delete the user's file.
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (event->type() == QEvent::Drop) {
+    if (acceptAsCopy(drop) && event->type() == QEvent::Drop) {
         dispatchDrop(ref, drop);
     }
     return true;
@@ -588,18 +603,15 @@ void Form1::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    if (refusesDragAt(event->position().toPoint())) {
+    if (refusesDragAt(event->position().toPoint()) || !acceptAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     if (const QMimeData* mime = event->mimeData()) {
         OnFormOLEDragDrop(*mime, dropEffect(event->possibleActions()), buttonCode(event->buttons()),
                           shiftCode(event->modifiers()), twipsX(event->position().x()),

@@ -95,6 +95,8 @@ private slots:
     void charactersCp932CannotHold_data();
     void charactersCp932CannotHold();
     void listClickLeavesMemoOutOfReach();
+    void dragWithoutCopyRefused_data();
+    void dragWithoutCopyRefused();
 };
 
 void InputTest::pasteKeepsOneLine_data()
@@ -212,6 +214,66 @@ void InputTest::listClickLeavesMemoOutOfReach()
     QTest::keyClick(focus != nullptr ? focus : &form, Qt::Key_X);
     QCOMPARE(memo(form)->text(), QStringLiteral("important memo"));
     QCOMPARE(profileBytes(folder), before);
+}
+
+void InputTest::dragWithoutCopyRefused_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("offered"); // Qt::DropActions
+    QTest::addColumn<int>("proposed");
+
+    QStringList targets{QStringLiteral("Form1"), QStringLiteral("List1"), QStringLiteral("Text1"),
+                        QStringLiteral("Picture1_1"), QStringLiteral("Label1_1")};
+    for (int i = 0; i < 3; ++i) {
+        targets << QStringLiteral("Picture2_%1").arg(i);
+    }
+    for (int i = 0; i < 7; ++i) {
+        targets << QStringLiteral("Label2_%1").arg(i) << QStringLiteral("Label3_%1").arg(i);
+    }
+    for (const QString& target : targets) {
+        QTest::addRow("%s, move only", qPrintable(target)) << target << int(Qt::MoveAction) << int(Qt::MoveAction);
+        QTest::addRow("%s, move or link", qPrintable(target))
+            << target << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::LinkAction);
+    }
+}
+
+void InputTest::dragWithoutCopyRefused()
+{
+    QFETCH(QString, target);
+    QFETCH(int, offered);
+    QFETCH(int, proposed);
+
+    testsupport::ExecutableFolder folder;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const std::string atStart = profileBytes(folder);
+    QWidget* control = target == QLatin1String("Form1") ? &form : form.findChild<QWidget*>(target);
+    QVERIFY(control != nullptr);
+
+    const auto path = folder.path() / "moved.txt";
+    testsupport::writeFile(path, "12345");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
+    const auto actions = Qt::DropActions::fromInt(static_cast<unsigned>(offered));
+    const auto action = static_cast<Qt::DropAction>(proposed);
+    const QPoint at = control->rect().center();
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(action);
+    QCoreApplication::sendEvent(control, &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(action);
+    QCoreApplication::sendEvent(control, &move);
+    QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(action);
+    QCoreApplication::sendEvent(control, &drop);
+
+    QVERIFY(!enter.isAccepted());
+    QVERIFY(!move.isAccepted());
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(profileBytes(folder), atStart);
+    QVERIFY(catalogue::NameList[0].empty());
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label3_1"))->text(), QString());
 }
 
 QTEST_MAIN(InputTest)
