@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   binutils-mingw-w64
+  libxcb1-dev
   xvfb openbox xdotool x11-apps x11-utils imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic
 )

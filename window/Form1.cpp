@@ -6,6 +6,7 @@
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
 #include "platform/gui/WinUser.h"
+#include "platform/gui/WindowPlace.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
@@ -228,9 +229,15 @@ void Form1::OnFormLoad()
         profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
     }
 
-    SetWindowPos(this, nullptr, TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
-                 TwipsToPixels(static_cast<float>(y), platform::gui::TwipsPerPixelY()),
-                 pixelsX(kFormWidth), pixelsY(kFormHeight), SWP_NOZORDER);
+    const QPoint stored(TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
+                        TwipsToPixels(static_cast<float>(y), platform::gui::TwipsPerPixelY()));
+    SetWindowPos(this, nullptr, stored.x(), stored.y(), pixelsX(kFormWidth), pixelsY(kFormHeight),
+                 SWP_NOZORDER);
+    // A place the user could not reach the window at (on a monitor that is
+    // gone, past the 16-bit coordinates of X11) gives way to the nearest one
+    // on a screen. The window has no title bar to drag it back by, and keeps
+    // its client size, the size checked here, when the title bar goes.
+    move(platform::gui::reachablePlace(stored, size()));
 
     setAcceptDrops(true);
 
