@@ -251,7 +251,7 @@ void Form1::OnFormLoad()
 
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
 {
-    const QPoint place = pos();
+    const QPoint place = platform::gui::windowOrigin(this);
     profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
     profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
     catalogue::SaveNameList();

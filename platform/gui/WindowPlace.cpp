@@ -2,10 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
 
 namespace platform::gui {
 namespace {
@@ -15,6 +21,27 @@ namespace {
 int clampSpan(int start, int length, int low, int room)
 {
     return std::max(low, std::min(start, low + room - length));
+}
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+// The origin of the X window's client area on its root window; nullopt when
+// the server cannot say.
+std::optional<QPoint> serverOrigin(xcb_connection_t* connection, xcb_window_t window)
+{
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!geometry) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr));
+    if (!origin) {
+        return std::nullopt;
+    }
+    return QPoint(origin->dst_x, origin->dst_y);
 }
 
 } // namespace
@@ -51,6 +78,26 @@ QPoint reachablePlace(QPoint place, QSize size)
         screens.append(screen->availableGeometry());
     }
     return reachablePlace(place, size, screens);
+}
+
+QPoint windowOrigin(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    // Other platforms may offer the interface too (offscreen does, without a
+    // connection), so only the xcb platform's windows are asked about.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    const WId id = window->internalWinId();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || connection == nullptr || id == 0) {
+        return window->pos();
+    }
+    const std::optional<QPoint> client = serverOrigin(connection, static_cast<xcb_window_t>(id));
+    if (!client) {
+        return window->pos();
+    }
+    // The outer top-left lies the frame's margins above and left of the
+    // client area.
+    return *client - (window->geometry().topLeft() - window->frameGeometry().topLeft());
 }
 
 } // namespace platform::gui

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 // Where a top-level window lies on the screens. Places and sizes are pixels
 // of the virtual desktop.
 namespace platform::gui {
@@ -23,5 +25,11 @@ QPoint reachablePlace(QPoint place, QSize size, const QList<QRect>& screens);
 // The same over the screens the application has, each without the panels
 // and docks of its desktop (QScreen::availableGeometry).
 QPoint reachablePlace(QPoint place, QSize size);
+
+// The outer top-left of widget's window as the display server has it now.
+// On X11 the server is asked where the window is: a window manager may move
+// a window without telling its program, and then Qt's pos() is stale. On any
+// other platform, or for a window not yet created, pos().
+QPoint windowOrigin(const QWidget* widget);
 
 } // namespace platform::gui

@@ -41,6 +41,23 @@ QPoint serverOrigin(const QWidget& widget)
     return origin;
 }
 
+// Waits until Qt has read and handled every event the server sent it so far.
+void syncWithQt()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+void moveTo(xcb_connection_t* connection, xcb_window_t window, QPoint place)
+{
+    const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y())};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 } // namespace
 
 class PlaceTest : public QObject {
@@ -55,6 +72,8 @@ private slots:
     void reachablePlace();
     void startUpPlace_data();
     void startUpPlace();
+    void shutDownStoresServerPlace_data();
+    void shutDownStoresServerPlace();
 };
 
 void PlaceTest::initTestCase()
@@ -132,6 +151,57 @@ void PlaceTest::startUpPlace()
     QTRY_COMPARE(serverOrigin(form), place);
     // Start-up leaves a stored place as it was.
     QCOMPARE(QByteArray::fromStdString(testsupport::readFile(folder.path() / "Nuvik.ini")), profile);
+}
+
+void PlaceTest::shutDownStoresServerPlace_data()
+{
+    QTest::addColumn<bool>("inFrame");
+    // The server tells the window of its own move.
+    QTest::newRow("the window moved") << false;
+    // As a window manager that does not report moves (weston's for
+    // XWayland) does: the window lies in a frame of its own and the frame
+    // moves, which the server tells the window nothing of.
+    QTest::newRow("its frame moved, the window not told") << true;
+}
+
+void PlaceTest::shutDownStoresServerPlace()
+{
+    QFETCH(bool, inFrame);
+
+    testsupport::ExecutableFolder folder;
+    testsupport::writeFile(folder.path() / "Nuvik.ini", "[Locate]\r\nx=3000\r\ny=1500\r\n");
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    QVERIFY(xcb_connection_has_error(connection) == 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t frame = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, screen->root, 200, 100, 617, 395, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, frame);
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.pos(), QPoint(200, 100));
+        const auto window = static_cast<xcb_window_t>(form.winId());
+        if (inFrame) {
+            xcb_reparent_window(connection, window, frame, 0, 0);
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            syncWithQt();
+            moveTo(connection, frame, QPoint(350, 200));
+            syncWithQt();
+            // Qt's own idea of the place is left behind.
+            QCOMPARE(form.pos(), QPoint(200, 100));
+        } else {
+            moveTo(connection, window, QPoint(350, 200));
+            QTRY_COMPARE(form.pos(), QPoint(350, 200));
+        }
+        QTRY_COMPARE(serverOrigin(form), QPoint(350, 200));
+        form.close();
+    }
+    xcb_destroy_window(connection, frame);
+    xcb_disconnect(connection);
+    const std::string ini = testsupport::readFile(folder.path() / "Nuvik.ini");
+    QVERIFY2(ini.starts_with("[Locate]\r\nx=5250\r\ny=3000\r\n"), ini.c_str());
 }
 
 QTEST_MAIN(PlaceTest)
