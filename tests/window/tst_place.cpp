@@ -158,9 +158,9 @@ void PlaceTest::shutDownStoresServerPlace_data()
     QTest::addColumn<bool>("inFrame");
     // The server tells the window of its own move.
     QTest::newRow("the window moved") << false;
-    // As a window manager that does not report moves (weston's for
-    // XWayland) does: the window lies in a frame of its own and the frame
-    // moves, which the server tells the window nothing of.
+    // As under a window manager that does not report moves: the window lies
+    // in a frame of its own and the frame moves, which the server tells the
+    // window nothing of.
     QTest::newRow("its frame moved, the window not told") << true;
 }
 
