@@ -1,8 +1,9 @@
 // The main window and a drag source beside it, for the end-to-end drop test:
-// a press on the source starts a drag of the file named by the next line of
-// standard input, offering copy and move with move proposed, as file managers
-// do. After each drag it prints the action the drag ended with and the file
-// name that the window shows. It prints "ready" once both are shown.
+// a press on the source starts a drag as the next line of standard input
+// says, "ACTIONS PROPOSED PATH": the actions offered (a comma list of copy,
+// move and link), the one proposed and the file. After each drag it prints
+// the action the drag ended with and the file name that the window shows. It
+// prints "ready" once both are shown.
 #include "tests/support/TestFiles.h"
 #include "window/Fonts.h"
 #include "window/Form1.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -35,6 +37,11 @@ const char* actionName(Qt::DropAction action)
     }
 }
 
+Qt::DropAction actionNamed(const std::string& name)
+{
+    return name == "copy" ? Qt::CopyAction : name == "move" ? Qt::MoveAction : Qt::LinkAction;
+}
+
 class DragSource : public QWidget {
 public:
     explicit DragSource(window::Form1& form) : m_form(form) {}
@@ -42,13 +49,21 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override
     {
-        std::string path;
-        std::getline(std::cin, path);
+        std::string line;
+        std::getline(std::cin, line);
+        std::istringstream words(line);
+        std::string offered, proposed, path;
+        words >> offered >> proposed >> path;
+        Qt::DropActions actions;
+        std::istringstream names(offered);
+        for (std::string name; std::getline(names, name, ',');) {
+            actions |= actionNamed(name);
+        }
         auto* mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        const Qt::DropAction action = drag->exec(actions, actionNamed(proposed));
         std::printf("%s %s\n", actionName(action), qPrintable(m_form.Label3[1]->text()));
         std::fflush(stdout);
     }
