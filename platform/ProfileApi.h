@@ -7,8 +7,8 @@
 // byte strings; lpFileName is a native (UTF-8) path. Names match without
 // regard to case (A to Z). Each call looks at the file afresh.
 
-// Copies the value of lpKeyName in lpAppName (or lpDefault when missing; a null
-// lpDefault is "") into lpReturnedString, cut to nSize - 1 bytes and
+// Copies the value of lpKeyName in lpAppName (or lpDefault when missing, with
+// the spaces at its end removed; a null lpDefault is "") into lpReturnedString, cut to nSize - 1 bytes and
 // NUL-terminated; returns the bytes copied without the NUL. A null lpAppName
 // lists section names, a null lpKeyName the section's key names, each
 // NUL-terminated, the list ending in a second NUL.

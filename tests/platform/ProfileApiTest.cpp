@@ -73,6 +73,33 @@ TEST_F(ProfileRead, MissingFileGivesDefaults)
     EXPECT_FALSE(std::filesystem::exists(m_path));
 }
 
+TEST_F(ProfileRead, DefaultLosesTheSpacesAtItsEnd)
+{
+    put("[s]\r\nk=stored  \r\n");
+    const struct {
+        const char* name;
+        const char* fallback;
+        const char* expected;
+    } kCases[] = {
+        {"trailing spaces go", "dflt   ", "dflt"},
+        {"leading and inner spaces stay", "  a b ", "  a b"},
+        {"a tab at the end stays", "dflt\t", "dflt\t"},
+        {"spaces before a tab stay", "dflt \t", "dflt \t"},
+        {"spaces alone give empty text", "   ", ""},
+        // "\x83\x40" is a double-byte character; a space after it goes.
+        {"after a double-byte character", "\x83\x40 ", "\x83\x40"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get("s", "missing", c.fallback), c.expected);
+        EXPECT_EQ(get("missing", "k", c.fallback), c.expected);
+    }
+    // A stored value is not a default: its blanks are dropped by the read alone.
+    EXPECT_EQ(get("s", "k", "d  "), "stored");
+    // The cut to the buffer comes after the spaces went.
+    EXPECT_EQ(get("s", "missing", "abc  ", 4), "abc");
+}
+
 TEST_F(ProfileRead, ReadsIntegers)
 {
     const struct {
