@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <utility>
@@ -42,6 +45,8 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+std::atomic<std::chrono::milliseconds> g_lockWait{kDefaultLockWait};
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
@@ -62,14 +67,33 @@ UniqueFd lockBeside(int dirFd, const std::string& lockName)
     if (!lock.valid()) {
         return lock;
     }
-    int rc = 0;
-    do {
-        rc = ::flock(lock.get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? std::move(lock) : UniqueFd();
+    // A writer that was stopped while holding the lock (SIGSTOP, a debugger)
+    // would hold every other one for ever, so the wait has a bound; the
+    // polling starts fast, since writes under the lock take milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + g_lockWait.load();
+    auto pause = std::chrono::microseconds(500);
+    for (;;) {
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            return lock;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return {};
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace
+
+void setLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWait = wait;
+}
 
 PathParts splitPath(const std::string& path)
 {

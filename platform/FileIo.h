@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -76,6 +77,11 @@ private:
     int m_fd;
 };
 
+// How long AtomicReplace::begin waits for the lock that another writer holds
+// before it gives up: kDefaultLockWait unless set otherwise (tests shorten it).
+inline constexpr std::chrono::milliseconds kDefaultLockWait{3000};
+void setLockWait(std::chrono::milliseconds wait);
+
 // The right to replace one file, from begin() until the object goes.
 //
 // A replacement writes "." + name + ".tmp" in the file's folder, flushes it to
@@ -91,7 +97,8 @@ public:
     // Opens the folder of path and takes the lock; a temporary file that is
     // still there was left by a writer that died, and is removed. Returns
     // std::nullopt, changing nothing, when path names no file, the folder
-    // cannot be opened, the lock cannot be taken, or the file exists and is no
+    // cannot be opened, the lock cannot be taken (also when another writer
+    // holds it for longer than the lock wait), or the file exists and is no
     // regular file or may not be written by this user.
     static std::optional<AtomicReplace> begin(const std::string& path);
 

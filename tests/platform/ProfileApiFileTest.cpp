@@ -1,4 +1,5 @@
 #include "ProfileApiTestSupport.h"
+#include "platform/FileIo.h"
 #include "tests/support/TestFiles.h"
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +293,46 @@ TEST_F(ProfileFile, TwoProcessesWritingAtOnceLoseNoWrite)
             EXPECT_EQ(get(key.c_str(), "k"), "v") << key;
         }
     }
+}
+
+TEST_F(ProfileFile, WriterStoppedHoldingTheLockDelaysOthersForABoundedTime)
+{
+    put("[s]\r\nk=old\r\n");
+    constexpr auto kWait = std::chrono::milliseconds(300);
+    platform::setLockWait(kWait);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Takes the lock as a writer does, then stops as under a debugger.
+        const int fd = ::open((m_folder / ".Nuvik.ini.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)::write(ready[1], &ok, 1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(set("s", "k", "new"), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kWait);
+    EXPECT_LT(waited, kWait + std::chrono::seconds(1));
+    EXPECT_EQ(bytes(), "[s]\r\nk=old\r\n");
+    EXPECT_EQ(get("s", "k"), "old");
+    EXPECT_FALSE(fs::exists(m_folder / ".Nuvik.ini.tmp"));
+
+    // Once the holder is gone the next write goes through.
+    ::kill(holder, SIGKILL);
+    waitChild(holder);
+    EXPECT_NE(set("s", "k", "new"), 0);
+    EXPECT_EQ(get("s", "k"), "new");
+    platform::setLockWait(platform::kDefaultLockWait);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 // The profile of the kill test with the given Doc value in each record.
