@@ -88,6 +88,37 @@ UniqueFd lockBeside(int dirFd, const std::string& lockName)
     }
 }
 
+// The file that path names after following symbolic links in its last
+// component: a link is replaced at its target, as editors do, so that it
+// stays a link. A relative target is taken from the link's folder; a link
+// to nowhere gives its target, which the replace then creates. nullopt for a
+// chain of more than 40 links (a loop) or a link that cannot be read.
+std::optional<std::string> linkTarget(const std::string& path)
+{
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) {
+                target = current.substr(0, slash + 1) + target;
+            }
+        }
+        current = std::move(target);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void setLockWait(std::chrono::milliseconds wait)
@@ -245,7 +276,11 @@ AtomicReplace::AtomicReplace(UniqueFd folder, UniqueFd lock, std::string name)
 
 std::optional<AtomicReplace> AtomicReplace::begin(const std::string& path)
 {
-    auto [folderPath, name] = splitPath(path);
+    const auto target = linkTarget(path);
+    if (!target) {
+        return std::nullopt;
+    }
+    auto [folderPath, name] = splitPath(*target);
     if (name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }

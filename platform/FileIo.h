@@ -92,6 +92,12 @@ void setLockWait(std::chrono::milliseconds wait);
 // folder: NFS grants an exclusive flock only on a file open for writing; the
 // lock file survives the rename and stays), so that writers in several
 // processes take turns and a read-modify-write under it loses no write.
+//
+// A path whose last component is a symbolic link (or a chain of them) is
+// replaced at the link's target: the temporary and lock files lie beside the
+// target and the link stays as it was. A link that points nowhere creates its
+// target. A file with several hard links is replaced by a new file under
+// this one name: the other names keep the old content.
 class AtomicReplace {
 public:
     // Opens the folder of path and takes the lock; a temporary file that is
