@@ -24,7 +24,10 @@ UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDe
 // Writes lpString as the value of lpKeyName in lpAppName, adding the key and
 // the section as needed. A null lpString removes the key, a null lpKeyName the
 // whole section. Returns non-zero on success, 0 when the file could not be
-// written or an argument holds CR or LF.
+// written, an argument holds CR or LF, or the value would not read back: a
+// key that begins with "[" or ";" or holds "=", or a missing section whose
+// name holds "]" and ends in a lone lead byte (its header line would read as
+// another name).
 BOOL WritePrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
                                 const char* lpString, const char* lpFileName);
 

@@ -210,6 +210,12 @@ std::string joinWithout(const std::string& bytes,
 
 ProfileDocument::ProfileDocument(std::string bytes) : m_bytes(std::move(bytes)) { index(); }
 
+bool ProfileDocument::headerReadsBack(std::string_view section)
+{
+    const std::string line = "[" + std::string(section) + "]";
+    return equalsFolded(headerName(trim(line)), fold(trim(section)));
+}
+
 void ProfileDocument::index()
 {
     m_sections.clear();

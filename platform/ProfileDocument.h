@@ -33,6 +33,14 @@ public:
 
     const std::string& bytes() const { return m_bytes; }
 
+    // Whether the line "[" + section + "]" that setValue writes reads back as
+    // section. Not for a name that holds "]" and ends in a lead byte without
+    // its trail byte: that lead byte takes the closing "]" as its trail byte,
+    // and the line reads as the name up to the "]" inside it, as on Windows.
+    static bool headerReadsBack(std::string_view section);
+    // Whether a section of that name is there.
+    bool hasSection(std::string_view section) const { return find(section) != nullptr; }
+
     // The key's value with blanks around it and one pair of matching quotes
     // removed; nullopt when the section or the key is missing.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;

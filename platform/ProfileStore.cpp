@@ -103,9 +103,20 @@ const std::shared_ptr<const ProfileDocument>& emptyDocument()
     return empty;
 }
 
-// Applies change to doc; false when the document already says that.
+// False for a value that would not read back: a new section whose header
+// line reads as another name.
+bool canStore(const ProfileDocument& doc, const ProfileChange& change)
+{
+    return change.kind != ProfileChange::Kind::SetValue || doc.hasSection(change.section) ||
+           ProfileDocument::headerReadsBack(change.section);
+}
+
+// Applies change to doc; false when the document already says that, or the
+// change cannot be stored.
 bool applyChange(ProfileDocument& doc, const ProfileChange& change)
 {
+    if (!canStore(doc, change))
+        return false;
     if (change.kind == ProfileChange::Kind::SetValue) {
         const auto splice = doc.setValue(change.section, change.key, change.value);
         if (splice)
@@ -208,6 +219,8 @@ bool writeToBatch(PendingBatch& batch, const ProfileChange& change)
 {
     if (!batch.doc && !startBatch(batch))
         return false;
+    if (!canStore(*batch.doc, change))
+        return false;
     // A reader may still hold the pending copy; change a copy then.
     if (batch.doc.use_count() > 1)
         batch.doc = std::make_shared<ProfileDocument>(*batch.doc);
@@ -299,7 +312,7 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         return false;
 
     auto doc = fileUnderLock(path, *session);
-    if (!doc)
+    if (!doc || !canStore(*doc, change))
         return false;
     const std::string_view bytes = doc->bytes();
     struct stat written {};

@@ -335,6 +335,50 @@ TEST_F(ProfileWrite, ArgumentsThatCannotBeStoredFaithfullyAreRefused)
     EXPECT_EQ(WritePrivateProfileStringA("s", "k", "v", nullptr), 0);
 }
 
+TEST_F(ProfileWrite, SectionNameIsStoredOnlyWhereItsHeaderReadsBack)
+{
+    // 0x83 is a lead byte; before "]" (0x5D, a trail byte) it makes one
+    // character that swallows the header's closing bracket.
+    const std::string kFile = "[]\r\nk=empty name\r\n[[a]\r\nk=bracket a\r\n";
+    const struct {
+        const char* name;
+        std::string section;
+        bool stored;
+    } kCases[] = {
+        {"bracket inside", "a]b", true},
+        {"bracket alone", "]", true},
+        {"lone lead byte at the end", "a\x83", true},
+        {"bracket after a lead byte", "\x83]", true},
+        {"double-byte character ending in 0x5D", "\x83\x5d", true},
+        {"bracket, then a lone lead byte", "]\x83", false},
+        {"bracketed name, then a lone lead byte", "[a]\x83", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        put(kFile);
+        const BOOL first = set(c.section.c_str(), "v", "1");
+        const BOOL second = set(c.section.c_str(), "v", "2");
+        if (c.stored) {
+            EXPECT_NE(first, 0);
+            EXPECT_NE(second, 0);
+            EXPECT_EQ(get(c.section.c_str(), "v"), "2");
+            EXPECT_EQ(bytes(), kFile + "[" + c.section + "]\r\nv=2\r\n");
+        } else {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(second, 0);
+            EXPECT_EQ(bytes(), kFile);
+        }
+        // No other section takes the value.
+        EXPECT_EQ(get("", "v", "none"), "none");
+        EXPECT_EQ(get("[a", "v", "none"), "none");
+    }
+    // A section of such a name that the file holds already takes the key.
+    put("[]\x83 ]\r\nk=1\r\n");
+    EXPECT_NE(set("]\x83", "v", "2"), 0);
+    EXPECT_EQ(get("]\x83", "v"), "2");
+    EXPECT_EQ(bytes(), "[]\x83 ]\r\nk=1\r\nv=2\r\n");
+}
+
 TEST_F(ProfileWrite, RemovalOfMissingFileCreatesNothing)
 {
     EXPECT_NE(set("s", nullptr, nullptr), 0);
