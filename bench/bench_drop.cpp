@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 namespace {
@@ -173,6 +175,25 @@ void BM_AtomicRewrite1(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AtomicRewrite1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first read of the profile at start-up: the file read whole and parsed,
+// as each changed file is. Each round gives the file new times, so that no
+// parsed copy is reused.
+void BM_ProfileFirstParse(benchmark::State& state)
+{
+    const ShippedProfile profile;
+    timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++times[0].tv_sec;
+        ++times[1].tv_sec;
+        ::utimensat(AT_FDCWD, profile.path().c_str(), times, 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(profile::GetIniInteger(u"Locate", u"x", 0));
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(profile.path()));
+}
+BENCHMARK(BM_ProfileFirstParse)->Unit(benchmark::kMillisecond);
 
 void getLastSection(benchmark::State& state)
 {

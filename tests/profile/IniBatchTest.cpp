@@ -81,28 +81,34 @@ TEST_F(IniBatchTest, OneReplaceWithTheBytesOfTheSeparateWrites)
          {{u"b.txt", u"Doc", u"  memo"}, {u"b.txt", u"Doc", u"\"q\""}, {u"a.txt", u"Size", u"1"}}},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string expected = separately(c.start, c.writes);
+        // A file changed just now is read again at the commit; an older one is
+        // taken as the batch first read it.
+        for (const bool settled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", file settled" : ", file just written"));
+            const std::string expected = separately(c.start, c.writes);
 
-        if (c.start.empty())
-            fs::remove(profilePath());
-        else
-            put(c.start);
-        const ino_t before = inode();
-        {
-            IniBatch batch;
-            for (const auto& w : c.writes) {
-                EXPECT_TRUE(SetIniString(w.section, w.key, w.value));
-                // Reads see the pending writes; the file is not touched yet.
-                EXPECT_EQ(GetIniString(w.section, w.key, u"missing"), w.value);
+            if (c.start.empty())
+                fs::remove(profilePath());
+            else
+                put(c.start);
+            if (settled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            const ino_t before = inode();
+            {
+                IniBatch batch;
+                for (const auto& w : c.writes) {
+                    EXPECT_TRUE(SetIniString(w.section, w.key, w.value));
+                    // Reads see the pending writes; the file is not touched yet.
+                    EXPECT_EQ(GetIniString(w.section, w.key, u"missing"), w.value);
+                }
+                EXPECT_EQ(inode(), before);
+                EXPECT_EQ(fs::exists(profilePath()) ? bytes() : std::string(), c.start);
+                EXPECT_TRUE(batch.commit());
             }
-            EXPECT_EQ(inode(), before);
-            EXPECT_EQ(fs::exists(profilePath()) ? bytes() : std::string(), c.start);
-            EXPECT_TRUE(batch.commit());
+            EXPECT_EQ(bytes(), expected);
+            EXPECT_EQ(GetIniString(c.writes.back().section, c.writes.back().key, u"missing"),
+                      c.writes.back().value);
         }
-        EXPECT_EQ(bytes(), expected);
-        EXPECT_EQ(GetIniString(c.writes.back().section, c.writes.back().key, u"missing"),
-                  c.writes.back().value);
     }
 }
 
