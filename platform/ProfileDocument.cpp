@@ -60,15 +60,18 @@ std::string fold(std::string_view name)
     return out;
 }
 
-bool equalsFolded(std::string_view name, std::string_view folded)
+// Equal with A to Z folded, whole characters only. Folding keeps every
+// character's length and never makes or unmakes a lead byte, so two names
+// that are equal step through the same characters.
+bool sameName(std::string_view a, std::string_view b)
 {
-    if (name.size() != folded.size())
+    if (a.size() != b.size())
         return false;
-    const unsigned char* bytes = udata(name);
-    for (std::size_t i = 0; i < name.size();) {
-        const std::size_t n = cp932::charLength(bytes, name.size(), i);
-        if (n == 1 ? foldByte(bytes[i]) != folded[i]
-                   : bytes[i] != udata(folded)[i] || bytes[i + 1] != udata(folded)[i + 1])
+    const unsigned char* x = udata(a);
+    const unsigned char* y = udata(b);
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t n = cp932::charLength(x, a.size(), i);
+        if (n == 1 ? foldByte(x[i]) != foldByte(y[i]) : x[i] != y[i] || x[i + 1] != y[i + 1])
             return false;
         i += n;
     }
@@ -229,7 +232,7 @@ ProfileDocument::ProfileDocument(std::string bytes) : m_bytes(std::move(bytes)) 
 bool ProfileDocument::headerReadsBack(std::string_view section)
 {
     const std::string line = "[" + std::string(section) + "]";
-    return equalsFolded(headerName(trim(line)), fold(trim(section)));
+    return sameName(headerName(trim(line)), trim(section));
 }
 
 void ProfileDocument::index()
@@ -292,7 +295,6 @@ void ProfileDocument::addToSlots(std::size_t i)
     }
     Section& s = m_sections[i];
     const std::size_t mask = m_slots.size() - 1;
-    std::string folded;
     for (std::size_t slot = s.hash & mask;; slot = (slot + 1) & mask) {
         if (m_slots[slot] == 0) {
             m_slots[slot] = static_cast<std::uint32_t>(i + 1);
@@ -301,11 +303,7 @@ void ProfileDocument::addToSlots(std::size_t i)
             return;
         }
         const Section& other = m_sections[m_slots[slot] - 1];
-        if (other.hash != s.hash)
-            continue;
-        if (folded.empty())
-            folded = fold(nameOf(s));
-        if (equalsFolded(nameOf(other), folded)) {
+        if (other.hash == s.hash && sameName(nameOf(other), nameOf(s))) {
             s.first = false;
             return;
         }
@@ -319,14 +317,9 @@ const ProfileDocument::Section* ProfileDocument::find(std::string_view section) 
     const std::string_view name = trim(section);
     const std::uint64_t hash = foldedHash(name);
     const std::size_t mask = m_slots.size() - 1;
-    std::string folded;
     for (std::size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
         const Section& s = m_sections[m_slots[slot] - 1];
-        if (s.hash != hash)
-            continue;
-        if (folded.empty())
-            folded = fold(name);
-        if (equalsFolded(nameOf(s), folded))
+        if (s.hash == hash && sameName(nameOf(s), name))
             return &s;
     }
     return nullptr;
@@ -338,12 +331,12 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     LineWalker walker(m_bytes, s->body, s->end);
     Line line{};
     while (walker.next(line)) {
         const auto k = keyLine(m_bytes, line);
-        if (k && equalsFolded(k->name, folded))
+        if (k && sameName(k->name, wanted))
             return k->value;
     }
     return std::nullopt;
@@ -411,7 +404,7 @@ std::optional<ProfileSplice> ProfileDocument::setValue(std::string_view section,
         return splice;
     }
 
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     const auto sectionIndex = static_cast<std::size_t>(s - m_sections.data());
     // A new key goes after the section's last key line, or after its "[name]" line.
     std::size_t insertAt = s->body;
@@ -422,7 +415,7 @@ std::optional<ProfileSplice> ProfileDocument::setValue(std::string_view section,
         const auto k = keyLine(m_bytes, line);
         if (!k)
             continue;
-        if (equalsFolded(k->name, folded)) {
+        if (sameName(k->name, wanted)) {
             if (k->value == value)
                 return std::nullopt;
             ProfileSplice splice;
@@ -470,13 +463,13 @@ std::optional<std::string> ProfileDocument::withoutKey(std::string_view section,
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     LineWalker walker(m_bytes, s->body, s->end);
     Line line{};
     while (walker.next(line)) {
         const auto k = keyLine(m_bytes, line);
-        if (k && equalsFolded(k->name, folded))
+        if (k && sameName(k->name, wanted))
             ranges.emplace_back(line.start, line.end);
     }
     if (ranges.empty())
@@ -490,10 +483,9 @@ std::optional<std::string> ProfileDocument::withoutSection(std::string_view sect
     if (!first)
         return std::nullopt;
     // Every section of the name goes, so that the name reads as missing after.
-    const std::string folded = fold(nameOf(*first));
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (const Section& s : m_sections) {
-        if (s.hash == first->hash && equalsFolded(nameOf(s), folded))
+        if (s.hash == first->hash && sameName(nameOf(s), nameOf(*first)))
             ranges.emplace_back(s.header, s.end);
     }
     return joinWithout(m_bytes, ranges);
