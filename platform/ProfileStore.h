@@ -37,7 +37,8 @@ struct ProfileChange {
 // exclusive flock on the lock file "." + file name + ".lock" beside it, so
 // that writers in several processes lose no write; under that lock a
 // temporary file that is still there was left by a writer that died, and is
-// removed.
+// removed. A path that is a symbolic link is replaced at the link's target
+// (see AtomicReplace).
 //
 // While a ProfileBatch for path is open, a change is applied to the batch's
 // pending copy instead (true when it applies there) and loadProfile reads

@@ -1,5 +1,6 @@
 #include "catalogue/Drop.h"
 
+#include "platform/ProfileApi.h"
 #include "platform/Utf8.h"
 #include "profile/IniFunctions.h"
 #include "tests/support/TestFiles.h"
@@ -7,6 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <memory>
@@ -76,6 +86,67 @@ TEST_F(DropBatchTest, FailedReplaceLeavesSlotsShowingWhatTheFileHolds)
         return m_state.DetailSlot[0] == first && m_state.DetailSlot[2] == storedSize;
     }));
     EXPECT_EQ(testsupport::readFile(profilePath()), before);
+}
+
+// The key names of each section, in file order.
+std::map<std::string, std::vector<std::string>> keysBySection(const std::string& path)
+{
+    const auto split = [](const std::string& buffer, DWORD n) {
+        std::vector<std::string> out;
+        for (std::size_t pos = 0; pos < n;) {
+            const std::size_t end = buffer.find('\0', pos);
+            out.push_back(buffer.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        return out;
+    };
+    std::string names(1 << 20, '\0');
+    std::map<std::string, std::vector<std::string>> sections;
+    for (const auto& name : split(names, GetPrivateProfileSectionNamesA(names.data(), 1 << 20,
+                                                                       path.c_str()))) {
+        std::string lines(1 << 16, '\0');
+        for (const auto& line : split(lines, GetPrivateProfileSectionA(name.c_str(), lines.data(),
+                                                                       1 << 16, path.c_str())))
+            sections[name].push_back(line.substr(0, line.find('=')));
+    }
+    return sections;
+}
+
+TEST_F(DropBatchTest, KilledDuringDropsLeavesEachRecordWholeOrAbsent)
+{
+    std::string start;
+    for (int r = 0; r < 300; ++r)
+        start += "[old" + std::to_string(r) + ".txt]\r\nName=old" + std::to_string(r) +
+                 ".txt\r\nDoc=" + std::string(100, 'm') + "\r\n";
+    testsupport::writeFile(profilePath(), start);
+    const std::vector<std::string> kKeys = {"Pass", "Name", "Size", "Date", "Type", "Ver", "Sei", "Doc"};
+    std::mt19937 random(11);
+    int records = 0;
+    for (int round = 0; round < 15; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // New files, dropped one after the other: eight writes each.
+            for (int i = 0;; ++i)
+                drop(file("r" + std::to_string(round) + "/new" + std::to_string(i) + ".txt", 10));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        const auto sections = keysBySection(profilePath().string());
+        for (const auto& [name, keys] : sections) {
+            if (name.starts_with("old"))
+                EXPECT_EQ(keys, (std::vector<std::string>{"Name", "Doc"})) << name;
+            else
+                EXPECT_EQ(keys, kKeys) << "round " << round << ", " << name;
+        }
+        records = static_cast<int>(sections.size()) - 300;
+        EXPECT_EQ(testsupport::readFile(profilePath()).substr(0, start.size()), start);
+    }
+    // The drops got through some records before the kills.
+    EXPECT_GT(records, 0);
 }
 
 } // namespace
