@@ -168,7 +168,10 @@ struct PendingBatch {
     // trusted to match it (see changedJustNow); nullopt otherwise.
     std::optional<Identity> base;
     bool baseMissing = false;
+    // Every change made, also those the pending copy already said: they are
+    // applied again, in order, when another writer changed the file meanwhile.
     std::vector<StoredChange> changes;
+    bool dirty = false; // some change altered the pending copy
 };
 
 // Open batches; the program has at most one, on its profile.
@@ -224,23 +227,31 @@ bool writeToBatch(PendingBatch& batch, const ProfileChange& change)
     // A reader may still hold the pending copy; change a copy then.
     if (batch.doc.use_count() > 1)
         batch.doc = std::make_shared<ProfileDocument>(*batch.doc);
-    if (applyChange(*batch.doc, change))
-        batch.changes.push_back({change.kind, std::string(change.section),
-                                 std::string(change.key), std::string(change.value)});
+    batch.dirty = applyChange(*batch.doc, change) || batch.dirty;
+    batch.changes.push_back({change.kind, std::string(change.section), std::string(change.key),
+                             std::string(change.value)});
     return true;
 }
 
 bool commitBatch(PendingBatch batch)
 {
-    if (batch.changes.empty())
+    const auto sameAsBase = [&batch](const struct stat* now) {
+        return now ? batch.base && identityOf(*now) == *batch.base : batch.baseMissing;
+    };
+    // Writes that changed nothing in a file nobody else changed leave it be,
+    // lock and all.
+    struct stat now {};
+    const bool exists = ::stat(batch.path.c_str(), &now) == 0;
+    if (batch.changes.empty() || (!batch.dirty && (exists || errno == ENOENT) &&
+                                  sameAsBase(exists ? &now : nullptr)))
         return true;
     const auto session = AtomicReplace::begin(batch.path);
     if (!session)
         return false;
-    const struct stat* old = session->existing();
     std::shared_ptr<ProfileDocument> doc;
-    const bool unchanged = old ? batch.base && identityOf(*old) == *batch.base : batch.baseMissing;
-    if (unchanged) {
+    if (sameAsBase(session->existing())) {
+        if (!batch.dirty)
+            return true;
         doc = std::move(batch.doc);
     } else {
         // Another writer came first: its content is the start, as it would

@@ -115,6 +115,9 @@ TEST_F(IniBatchTest, OneReplaceWithTheBytesOfTheSeparateWrites)
 TEST_F(IniBatchTest, WritesNothingWhenNothingChanges)
 {
     put("[Locate]\r\nx=10\r\ny=20\r\n");
+    // A file changed just now is read again under the lock before the batch
+    // can tell; once settled, the batch sees at once that nothing changed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const ino_t before = inode();
     {
         IniBatch batch;
@@ -170,6 +173,15 @@ TEST_F(IniBatchTest, ChangeByAnotherWriterMeanwhileIsKept)
         }
         EXPECT_EQ(bytes(), "[a]\r\nk=changed elsewhere\r\n[b]\r\nk=2\r\n[c]\r\nk=new\r\n[d]\r\nk=3\r\n");
     }
+    // A write of the value the file held when the action began: the action's
+    // writes come after the other writer's change, as separate writes would.
+    put("[s]\r\nk=1\r\n");
+    {
+        IniBatch batch;
+        SetIniString(u"s", u"k", u"1");
+        put("[s]\r\nk=2\r\n");
+    }
+    EXPECT_EQ(bytes(), "[s]\r\nk=1\r\n");
 }
 
 TEST_F(IniBatchTest, FailedCommitLeavesTheFileAndReadsGiveWhatItHolds)
