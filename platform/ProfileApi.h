@@ -5,7 +5,9 @@
 // Stand-ins for the Windows profile functions, over files in the Windows
 // profile (INI) format. Section, key, value and default are code page 932
 // byte strings; lpFileName is a native (UTF-8) path. Names match without
-// regard to case (A to Z). Each call looks at the file afresh.
+// regard to case (A to Z). Each call looks at the file afresh; while a
+// platform::ProfileBatch is open on the file, calls read and write its
+// pending copy instead (see ProfileStore.h).
 
 // Copies the value of lpKeyName in lpAppName (or lpDefault when missing, with
 // the spaces at its end removed; a null lpDefault is "") into lpReturnedString, cut to nSize - 1 bytes and
