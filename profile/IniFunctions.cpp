@@ -25,9 +25,10 @@ std::string ansi(const std::u16string& text)
     return platform::toCp932(upToNul(text));
 }
 
-std::string nativePath()
+// Worked out once: the executable does not move while it runs.
+const std::string& nativePath()
 {
-    return platform::toUtf8(upToNul(GetIniPath()));
+    return platform::appSiblingNativePath(".ini");
 }
 
 } // namespace
@@ -40,7 +41,7 @@ std::u16string GetIniPath()
 std::int32_t GetIniInteger(std::u16string strSection, std::u16string strKey,
                            std::int32_t lngDefault)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     const UINT result = GetPrivateProfileIntA(ansi(strSection).c_str(), ansi(strKey).c_str(),
                                               lngDefault, path.c_str());
     return static_cast<std::int32_t>(result);
@@ -49,7 +50,7 @@ std::int32_t GetIniInteger(std::u16string strSection, std::u16string strKey,
 std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
                             std::u16string strDefault)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     // The area holds 256 bytes, but the function is told 128: values come
     // back cut to 127 bytes.
     std::array<char, 256> area{};
@@ -63,7 +64,7 @@ std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
 
 bool SetIniString(std::u16string strSection, std::u16string strKey, std::u16string strValue)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     return WritePrivateProfileStringA(ansi(strSection).c_str(), ansi(strKey).c_str(),
                                       ansi(strValue).c_str(), path.c_str())
         != 0;

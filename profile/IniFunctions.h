@@ -6,7 +6,7 @@
 namespace profile {
 
 // The program's profile: the executable's folder, "/", its base name and
-// ".ini". Computed afresh on every call.
+// ".ini". The executable's path is read once per run.
 std::u16string GetIniPath();
 
 // The stored integer of strKey in strSection, or lngDefault when the key is

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/WindowPlace.h"
+#include "profile/IniBatch.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
@@ -225,6 +226,7 @@ void Form1::OnFormLoad()
     const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
     const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
     if (x == 0 && y == 0) {
+        const profile::IniBatch both;
         profile::SetIniString(u"Locate", u"x", positionText(pos().x(), platform::gui::TwipsPerPixelX()));
         profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
     }
@@ -252,8 +254,11 @@ void Form1::OnFormLoad()
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
 {
     const QPoint place = platform::gui::windowOrigin(this);
-    profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
-    profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
+    {
+        const profile::IniBatch both;
+        profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
+        profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
+    }
     catalogue::SaveNameList();
 }
 
