@@ -1,4 +1,5 @@
 #include "platform/gui/MmSystem.h"
+#include "platform/gui/QtPlatform.h"
 #include "window/Fonts.h"
 #include "window/Form1.h"
 #include "window/SessionEnd.h"
@@ -9,15 +10,12 @@
 
 namespace {
 
-// The window is placed where it was closed, which X11 allows and Wayland does
-// not; on a Wayland desktop the program runs through XWayland unless the user
-// chose a platform.
+// On a Wayland desktop the program runs through XWayland where there is one,
+// natively where there is none, unless the user chose a platform.
 void preferX11OnWayland()
 {
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        || qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland");
-    if (wayland && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    if (const auto platform = platform::gui::qtPlatformFor(platform::gui::sessionEnvironment())) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
     }
 }
 

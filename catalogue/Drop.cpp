@@ -3,9 +3,12 @@
 #include "catalogue/DisplayTexts.h"
 #include "catalogue/FileRecord.h"
 #include "catalogue/ListFile.h"
+#include "profile/IniBatch.h"
 #include "profile/IniFunctions.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace catalogue {
 namespace {
@@ -52,13 +55,17 @@ void createRecord(const std::u16string& section, DetailsState& state, NameTable&
     if (!hasMemo || !holdsName(table, section)) {
         addAndSave(table, section);
     }
-    for (const auto& [key, slot] : kRecordKeys) {
-        if (slot == kMemoSlot) {
-            if (!hasMemo) {
-                profile::SetIniString(section, std::u16string{key}, state.memo);
+    {
+        // The record is written whole or not at all.
+        profile::IniBatch record;
+        for (const auto& [key, slot] : kRecordKeys) {
+            if (slot == kMemoSlot) {
+                if (!hasMemo) {
+                    profile::SetIniString(section, std::u16string{key}, state.memo);
+                }
+            } else {
+                profile::SetIniString(section, std::u16string{key}, key == kNameKey ? section : state.DetailSlot[slot]);
             }
-        } else {
-            profile::SetIniString(section, std::u16string{key}, key == kNameKey ? section : state.DetailSlot[slot]);
         }
     }
     if (hasMemo) {
@@ -69,15 +76,24 @@ void createRecord(const std::u16string& section, DetailsState& state, NameTable&
 void reconcileRecord(const std::u16string& section, DetailsState& state)
 {
     state.DetailSlot[1] = profile::GetIniString(section, std::u16string{kNameKey}, u"");
-    for (const auto& [key, slot] : kRecordKeys) {
-        if (key == kNameKey || slot == kMemoSlot) {
-            continue;
+    std::vector<std::pair<std::u16string, std::size_t>> written;
+    {
+        // The changed keys go to the file in one replace; each slot then
+        // shows what the file holds, also when that replace failed.
+        profile::IniBatch changes;
+        for (const auto& [key, slot] : kRecordKeys) {
+            if (key == kNameKey || slot == kMemoSlot) {
+                continue;
+            }
+            std::u16string keyName{key};
+            if (profile::GetIniString(section, keyName, u"") != state.DetailSlot[slot]) {
+                profile::SetIniString(section, keyName, state.DetailSlot[slot]);
+                written.emplace_back(std::move(keyName), slot);
+            }
         }
-        const std::u16string keyName{key};
-        if (profile::GetIniString(section, keyName, u"") != state.DetailSlot[slot]) {
-            profile::SetIniString(section, keyName, state.DetailSlot[slot]);
-            state.DetailSlot[slot] = profile::GetIniString(section, keyName, u"");
-        }
+    }
+    for (const auto& [key, slot] : written) {
+        state.DetailSlot[slot] = profile::GetIniString(section, key, u"");
     }
     state.setMemoFromProgram(profile::GetIniString(section, std::u16string{kMemoKey}, u""));
 }

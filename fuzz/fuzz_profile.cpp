@@ -1,13 +1,16 @@
 // Reads the input as a profile file through every read function, then writes
-// a key into its first section and into a new one, and checks that both read
-// back and that every other section reads back as before.
+// a key into its first section and into a new one, once as one batch and once
+// as separate writes, and checks that both give the same bytes, that both
+// keys read back and that every other section reads back as before.
 
 #include "platform/ProfileApi.h"
+#include "platform/ProfileStore.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +45,12 @@ void check(bool ok)
 {
     if (!ok)
         __builtin_trap();
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Items of a list by its returned count, empty items included.
@@ -137,13 +146,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetPrivateProfileIntA(first, "x", -1, file);
 
     const std::string value = " a \"quoted\" memo ";
-    check(WritePrivateProfileStringA("fuzz new", "Doc", value.c_str(), file) != 0);
-    expectSet(sectionOf(expected, "fuzz new"), "Doc", value);
-    if (!expected.empty() && !sameName(expected.begin()->first, "fuzz new")) {
-        const std::string section = expected.begin()->first;
-        check(WritePrivateProfileStringA(section.c_str(), "Key", "v", file) != 0);
-        expectSet(expected[section], "Key", "v");
+    const std::string firstSection = expected.empty() ? std::string() : expected.begin()->first;
+    const bool intoFirst = !expected.empty() && !sameName(firstSection, "fuzz new");
+    // The writes one action makes; a batch of them must give the same bytes.
+    const auto writeAll = [&] {
+        check(WritePrivateProfileStringA("fuzz new", "Doc", value.c_str(), file) != 0);
+        if (intoFirst)
+            check(WritePrivateProfileStringA(firstSection.c_str(), "Key", "v", file) != 0);
+    };
+    {
+        platform::ProfileBatch batch(path);
+        writeAll();
+        check(batch.commit());
     }
+    const std::string batched = readAll(path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    writeAll();
+    check(readAll(path) == batched);
+    expectSet(sectionOf(expected, "fuzz new"), "Doc", value);
+    if (intoFirst)
+        expectSet(expected[firstSection], "Key", "v");
     // A NUL byte in a name splits it into several items of the list, which
     // then name other sections or none: compare only files without NUL.
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -3,50 +3,82 @@
 #include "platform/Utf8.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
-std::string& overridePath()
+// The executable's folder and base name, and the sibling paths asked for so
+// far. The executable does not move while it runs, so /proc/self/exe is read
+// once; an override replaces the whole set.
+struct ExecutableNames {
+    std::string folder;
+    std::string baseName;
+    std::vector<std::pair<std::string, std::string>> siblings; // extension, native path
+};
+
+ExecutableNames namesOf(const std::filesystem::path& exe)
 {
-    static std::string path;
-    return path;
+    auto folder = exe.parent_path().string();
+    return {folder.empty() ? std::string{"/"} : std::move(folder), exe.stem().string(), {}};
 }
 
-std::filesystem::path executablePath()
+std::optional<ExecutableNames>& overrideNames()
 {
-    if (!overridePath().empty()) {
-        return overridePath();
+    static std::optional<ExecutableNames> names;
+    return names;
+}
+
+ExecutableNames& names()
+{
+    if (overrideNames()) {
+        return *overrideNames();
     }
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path{} : path;
+    static ExecutableNames real = [] {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return namesOf(ec ? std::filesystem::path{} : exe);
+    }();
+    return real;
 }
 
 } // namespace
 
 std::string appFolder()
 {
-    auto folder = executablePath().parent_path().string();
-    return folder.empty() ? std::string{"/"} : folder;
+    return names().folder;
 }
 
 std::string appBaseName()
 {
-    return executablePath().stem().string();
+    return names().baseName;
+}
+
+const std::string& appSiblingNativePath(std::string_view extension)
+{
+    ExecutableNames& current = names();
+    for (const auto& [ext, path] : current.siblings) {
+        if (ext == extension) {
+            return path;
+        }
+    }
+    std::string path = current.folder;
+    // The last UTF-16 character is "/" exactly when the last byte is, so the
+    // root "/" gets no second one.
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += current.baseName;
+    path += extension;
+    return current.siblings.emplace_back(std::string(extension), std::move(path)).second;
 }
 
 std::u16string appSiblingPath(std::u16string_view extension)
 {
-    std::u16string path = fromUtf8(appFolder());
-    // The test looks at the last UTF-16 character, so the root "/" gets no second one.
-    if (path.empty() || path.back() != u'/') {
-        path += u'/';
-    }
-    path += fromUtf8(appBaseName());
-    path += extension;
-    return path;
+    return fromUtf8(appSiblingNativePath(toUtf8(extension)));
 }
 
 AppVersion appVersion()
@@ -56,7 +88,11 @@ AppVersion appVersion()
 
 void overrideExecutablePath(const std::string& exePath)
 {
-    overridePath() = exePath;
+    if (exePath.empty()) {
+        overrideNames().reset();
+    } else {
+        overrideNames() = namesOf(exePath);
+    }
 }
 
 } // namespace platform

@@ -17,6 +17,11 @@ std::string appBaseName();
 // extension (for instance u".ini").
 std::u16string appSiblingPath(std::u16string_view extension);
 
+// The same path in native form (UTF-8 extension). The executable's path is
+// read once per run, and each sibling path is worked out once; the reference
+// stays valid until overrideExecutablePath is called. Call from one thread.
+const std::string& appSiblingNativePath(std::string_view extension);
+
 struct AppVersion {
     int major;
     int minor;

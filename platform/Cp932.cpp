@@ -62,7 +62,6 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::string toCp932(std::u16string_view text)
 {
     std::string out;
-    out.reserve(text.size() * 2);
     appendCp932(text, out);
     return out;
 }
@@ -70,10 +69,14 @@ std::string toCp932(std::u16string_view text)
 void appendCp932(std::u16string_view text, std::string& out)
 {
     const ReverseTable& table = reverseTable();
+    // Written into room made first: at most two bytes per unit.
+    std::size_t n = out.size();
+    out.resize(n + 2 * text.size());
+    char* dst = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c == 0) {
-            out.push_back('\0');
+            dst[n++] = '\0';
             continue;
         }
         const std::uint16_t code = table[c];
@@ -81,36 +84,40 @@ void appendCp932(std::u16string_view text, std::string& out)
             // A surrogate pair is one character and becomes one "?".
             if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
                 ++i;
-            out.push_back('?');
+            dst[n++] = '?';
         } else if (code > 0xFF) {
-            out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
+            dst[n++] = static_cast<char>(code >> 8);
+            dst[n++] = static_cast<char>(code & 0xFF);
         } else {
-            out.push_back(static_cast<char>(code));
+            dst[n++] = static_cast<char>(code);
         }
     }
+    out.resize(n);
 }
 
 std::u16string fromCp932(std::string_view bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
-    std::u16string out;
-    out.reserve(size);
+    // At most one unit per byte, written into room made first.
+    std::u16string out(size, u'\0');
+    char16_t* dst = out.data();
+    std::size_t n = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char b = data[i];
         if (!isLeadByte(b)) {
-            out.push_back(kSingleByte[b]);
+            dst[n++] = kSingleByte[b];
         } else if (i + 1 < size && isTrailByte(data[i + 1])) {
             const char16_t c = kDoubleByte[leadIndex(b) * kTrailCount + (data[i + 1] - 0x40u)];
-            out.push_back(c != 0 ? c : kUnmapped);
+            dst[n++] = c != 0 ? c : kUnmapped;
             ++i;
         } else {
             // The byte after a stray lead byte (CR, LF, ASCII, or the end) is
             // decoded on its own.
-            out.push_back(kUnmapped);
+            dst[n++] = kUnmapped;
         }
     }
+    out.resize(n);
     return out;
 }
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -42,6 +46,8 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+std::atomic<std::chrono::milliseconds> g_lockWait{kDefaultLockWait};
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
@@ -62,14 +68,64 @@ UniqueFd lockBeside(int dirFd, const std::string& lockName)
     if (!lock.valid()) {
         return lock;
     }
-    int rc = 0;
-    do {
-        rc = ::flock(lock.get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? std::move(lock) : UniqueFd();
+    // A writer that was stopped while holding the lock (SIGSTOP, a debugger)
+    // would hold every other one for ever, so the wait has a bound; the
+    // polling starts fast, since writes under the lock take milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + g_lockWait.load();
+    auto pause = std::chrono::microseconds(500);
+    for (;;) {
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            return lock;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return {};
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+// The file that path names after following symbolic links in its last
+// component: a link is replaced at its target, as editors do, so that it
+// stays a link. A relative target is taken from the link's folder; a link
+// to nowhere gives its target, which the replace then creates. nullopt for a
+// chain of more than 40 links (a loop) or a link that cannot be read.
+std::optional<std::string> linkTarget(const std::string& path)
+{
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) {
+                target = current.substr(0, slash + 1) + target;
+            }
+        }
+        current = std::move(target);
+    }
+    return std::nullopt;
 }
 
 } // namespace
+
+void setLockWait(std::chrono::milliseconds wait)
+{
+    g_lockWait = wait;
+}
 
 PathParts splitPath(const std::string& path)
 {
@@ -82,13 +138,31 @@ PathParts splitPath(const std::string& path)
 
 UniqueFd openRegularFile(int dirFd, const char* name, struct stat* st)
 {
-    UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat own {};
     struct stat& status = st != nullptr ? *st : own;
-    if (!fd.valid()) {
-        return fd;
+    // The type is found before anything is opened for reading: an open of a
+    // named pipe for reading, even one that does not wait, releases a writer
+    // blocked in its own open, which then dies of SIGPIPE on its first write.
+    // An O_PATH descriptor names the file without opening it.
+    const UniqueFd place(::openat(dirFd, name, O_PATH | O_CLOEXEC));
+    if (!place.valid() || ::fstat(place.get(), &status) != 0) {
+        return {};
     }
-    if (::fstat(fd.get(), &status) != 0) {
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return {};
+    }
+    // Reopened through the descriptor, so that what is read is the file just
+    // looked at even when its name has been replaced since.
+    std::array<char, 32> self{};
+    std::snprintf(self.data(), self.size(), "/proc/self/fd/%d", place.get());
+    UniqueFd fd(::open(self.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() && errno == ENOENT) {
+        // No /proc: the name again, without waiting in case it is a named
+        // pipe by now, and the check below that it is still a regular file.
+        fd = UniqueFd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    }
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
         return {};
     }
     if (!S_ISREG(status.st_mode)) {
@@ -221,7 +295,11 @@ AtomicReplace::AtomicReplace(UniqueFd folder, UniqueFd lock, std::string name)
 
 std::optional<AtomicReplace> AtomicReplace::begin(const std::string& path)
 {
-    auto [folderPath, name] = splitPath(path);
+    const auto target = linkTarget(path);
+    if (!target) {
+        return std::nullopt;
+    }
+    auto [folderPath, name] = splitPath(*target);
     if (name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -39,10 +40,12 @@ struct PathParts {
 };
 PathParts splitPath(const std::string& path);
 
-// Opens name (relative to the folder dirFd, or AT_FDCWD) read-only without
-// waiting, so that a FIFO cannot block the open. Returns an invalid descriptor
-// when it cannot be opened or is no regular file (errno is then EINVAL), and
-// fills *st, when given, with the open file's status.
+// Opens name (relative to the folder dirFd, or AT_FDCWD; a symbolic link is
+// followed) read-only, and only if it is a regular file: its type is found
+// without opening it, so a named pipe, a socket or a device is never opened
+// and nothing waits. Returns an invalid descriptor when it cannot be opened or
+// is no regular file (errno is then EINVAL), and fills *st, when given, with
+// the open file's status.
 UniqueFd openRegularFile(int dirFd, const char* name, struct stat* st = nullptr);
 
 // Reads fd from its current offset to its end in chunks, handing each to
@@ -76,6 +79,11 @@ private:
     int m_fd;
 };
 
+// How long AtomicReplace::begin waits for the lock that another writer holds
+// before it gives up: kDefaultLockWait unless set otherwise (tests shorten it).
+inline constexpr std::chrono::milliseconds kDefaultLockWait{3000};
+void setLockWait(std::chrono::milliseconds wait);
+
 // The right to replace one file, from begin() until the object goes.
 //
 // A replacement writes "." + name + ".tmp" in the file's folder, flushes it to
@@ -86,12 +94,19 @@ private:
 // folder: NFS grants an exclusive flock only on a file open for writing; the
 // lock file survives the rename and stays), so that writers in several
 // processes take turns and a read-modify-write under it loses no write.
+//
+// A path whose last component is a symbolic link (or a chain of them) is
+// replaced at the link's target: the temporary and lock files lie beside the
+// target and the link stays as it was. A link that points nowhere creates its
+// target. A file with several hard links is replaced by a new file under
+// this one name: the other names keep the old content.
 class AtomicReplace {
 public:
     // Opens the folder of path and takes the lock; a temporary file that is
     // still there was left by a writer that died, and is removed. Returns
     // std::nullopt, changing nothing, when path names no file, the folder
-    // cannot be opened, the lock cannot be taken, or the file exists and is no
+    // cannot be opened, the lock cannot be taken (also when another writer
+    // holds it for longer than the lock wait), or the file exists and is no
     // regular file or may not be written by this user.
     static std::optional<AtomicReplace> begin(const std::string& path);
 

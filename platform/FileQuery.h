@@ -7,8 +7,10 @@
 
 namespace platform {
 
-// File queries by native (UTF-8) path, from stat(). Each returns nullopt when
-// the path cannot be queried.
+// File queries by native (UTF-8) path, from stat() (a symbolic link is
+// followed). The file is never opened, so a named pipe, a socket or a device
+// is queried without being disturbed. Each returns nullopt when the path
+// cannot be queried.
 
 // Length in bytes (a folder's st_size).
 std::optional<std::int64_t> fileLength(const std::string& path);

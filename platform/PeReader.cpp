@@ -28,6 +28,13 @@ constexpr std::size_t kResourceDirectoryHeaderSize = 16;
 constexpr std::size_t kResourceEntrySize = 8;
 constexpr std::size_t kResourceDataEntrySize = 16;
 constexpr std::uint32_t kVersionResourceType = 16;
+constexpr std::uint32_t kVersionResourceId = 1;
+// Language ids: primary language in the low 10 bits, sublanguage above.
+constexpr std::uint32_t kLanguageNeutral = 0x0000;
+constexpr std::uint32_t kLanguageJapanese = 0x0411;
+constexpr std::uint32_t kLanguageUsEnglish = 0x0409;
+constexpr std::uint32_t kLanguageUserDefault = 0x0400;   // neutral, SUBLANG_DEFAULT
+constexpr std::uint32_t kLanguageSystemDefault = 0x0800; // neutral, SUBLANG_SYS_DEFAULT
 // In a resource directory entry: the name is a string (not an id), or the
 // target is a further directory (not a data entry).
 constexpr std::uint32_t kHighBit = 0x80000000U;
@@ -43,6 +50,34 @@ struct ResourceEntry {
     std::uint32_t target;
 };
 
+// The entries of one resource directory: those named by a string come first,
+// then those named by an id.
+struct ResourceDirectory {
+    std::vector<ResourceEntry> entries;
+    std::size_t named = 0;
+};
+
+// The language that the resource loader takes when it is asked for no
+// particular one, as Windows NT orders them: neutral, the user's language
+// (Japanese on the systems this program was made for), US English, the user
+// default tag, then any other, and the system default tag only when nothing
+// else is there.
+// A lower rank wins; among equal ranks the first in the directory.
+int languageRank(const ResourceEntry& entry)
+{
+    if ((entry.name & kHighBit) != 0) {
+        return 4; // a language named by a string is only ever "any other"
+    }
+    switch (entry.name) {
+    case kLanguageNeutral: return 0;
+    case kLanguageJapanese: return 1;
+    case kLanguageUsEnglish: return 2;
+    case kLanguageUserDefault: return 3;
+    case kLanguageSystemDefault: return 5;
+    default: return 4;
+    }
+}
+
 // A PE file open on a descriptor: its sections and resource directory, read
 // with bounded reads that are each checked against the file's length.
 class PeFile {
@@ -56,9 +91,8 @@ private:
     bool read(std::uint64_t offset, void* out, std::size_t size) const;
     std::optional<std::uint64_t> fileOffsetOf(std::uint64_t rva, std::uint64_t size) const;
     bool readResource(std::uint64_t offset, void* out, std::size_t size) const;
-    std::optional<std::uint32_t> entryCount(std::uint32_t directory) const;
-    std::optional<ResourceEntry> firstEntry(std::uint32_t directory) const;
-    std::optional<std::uint32_t> versionTypeDirectory() const;
+    std::optional<ResourceDirectory> directory(std::uint32_t offset) const;
+    std::optional<std::uint32_t> subdirectoryOfId(std::uint32_t offset, std::uint32_t id) const;
 
     int m_fd;
     std::uint64_t m_fileSize;
@@ -159,70 +193,66 @@ bool PeFile::readResource(std::uint64_t offset, void* out, std::size_t size) con
     return place && read(*place, out, size);
 }
 
-std::optional<std::uint32_t> PeFile::entryCount(std::uint32_t directory) const
+// Every entry of the directory at offset, each of its 8-byte records read
+// within the tree's section; at most 2 x 65535 entries, bounded by the file.
+std::optional<ResourceDirectory> PeFile::directory(std::uint32_t offset) const
 {
     std::array<std::uint8_t, kResourceDirectoryHeaderSize> header{};
-    if (!readResource(directory, header.data(), header.size())) {
+    if (!readResource(offset, header.data(), header.size())) {
         return std::nullopt;
     }
-    return std::uint32_t{loadLe16(header.data() + 12)} + loadLe16(header.data() + 14);
+    ResourceDirectory result;
+    result.named = loadLe16(header.data() + 12);
+    const std::size_t count = result.named + loadLe16(header.data() + 14);
+    std::vector<std::uint8_t> records(count * kResourceEntrySize);
+    if (!readResource(std::uint64_t{offset} + kResourceDirectoryHeaderSize, records.data(),
+                      records.size())) {
+        return std::nullopt;
+    }
+    result.entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* record = records.data() + i * kResourceEntrySize;
+        result.entries.push_back({loadLe32(record), loadLe32(record + 4)});
+    }
+    return result;
 }
 
-std::optional<ResourceEntry> PeFile::firstEntry(std::uint32_t directory) const
+// The subdirectory of the directory's first entry named by the id; entries
+// named by a string never match an id, however their offset reads.
+std::optional<std::uint32_t> PeFile::subdirectoryOfId(std::uint32_t offset, std::uint32_t id) const
 {
-    const auto count = entryCount(directory);
-    std::array<std::uint8_t, kResourceEntrySize> entry{};
-    if (!count || *count == 0 ||
-        !readResource(std::uint64_t{directory} + kResourceDirectoryHeaderSize, entry.data(),
-                      entry.size())) {
+    const auto found = directory(offset);
+    if (!found) {
         return std::nullopt;
     }
-    return ResourceEntry{loadLe32(entry.data()), loadLe32(entry.data() + 4)};
-}
-
-// The subdirectory of the root's entry for type 16. Types named by a string
-// come first in a directory, then those named by an id.
-std::optional<std::uint32_t> PeFile::versionTypeDirectory() const
-{
-    std::array<std::uint8_t, kResourceDirectoryHeaderSize> header{};
-    if (!readResource(0, header.data(), header.size())) {
+    const auto ids = found->entries.begin() + static_cast<std::ptrdiff_t>(found->named);
+    const auto entry = std::find_if(ids, found->entries.end(),
+                                    [id](const ResourceEntry& e) { return e.name == id; });
+    if (entry == found->entries.end() || (entry->target & kHighBit) == 0) {
         return std::nullopt;
     }
-    const std::uint16_t named = loadLe16(header.data() + 12);
-    const std::uint16_t ids = loadLe16(header.data() + 14);
-    std::vector<std::uint8_t> entries(std::size_t{ids} * kResourceEntrySize);
-    if (!readResource(kResourceDirectoryHeaderSize + std::uint64_t{named} * kResourceEntrySize,
-                      entries.data(), entries.size())) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < ids; ++i) {
-        const std::uint8_t* entry = entries.data() + i * kResourceEntrySize;
-        if (loadLe32(entry) == kVersionResourceType) {
-            const std::uint32_t target = loadLe32(entry + 4);
-            if ((target & kHighBit) == 0) {
-                return std::nullopt;
-            }
-            return target & ~kHighBit;
-        }
-    }
-    return std::nullopt;
+    return entry->target & ~kHighBit;
 }
 
 // The tree has three levels (type, name, language) and this walk takes each
 // level once, so a directory that points back at itself or at a parent ends it
-// at the next level's check rather than looping.
+// at the next level's check rather than looping. Windows' version functions
+// ask for the version resource (type 16) with the id 1 only: a file whose
+// version resource has another id or a string name has none.
 std::optional<VersionBlockPlace> PeFile::versionBlock() const
 {
-    const auto typeDirectory = versionTypeDirectory();
-    if (!typeDirectory) {
+    const auto names = subdirectoryOfId(0, kVersionResourceType);
+    const auto languages = names ? subdirectoryOfId(*names, kVersionResourceId) : std::nullopt;
+    const auto found = languages ? directory(*languages) : std::nullopt;
+    if (!found || found->entries.empty()) {
         return std::nullopt;
     }
-    const auto name = firstEntry(*typeDirectory);
-    if (!name || (name->target & kHighBit) == 0) {
-        return std::nullopt;
-    }
-    const auto language = firstEntry(name->target & ~kHighBit);
-    if (!language || (language->target & kHighBit) != 0) {
+    const auto language =
+        std::min_element(found->entries.begin(), found->entries.end(),
+                         [](const ResourceEntry& a, const ResourceEntry& b) {
+                             return languageRank(a) < languageRank(b);
+                         });
+    if ((language->target & kHighBit) != 0) {
         return std::nullopt;
     }
 

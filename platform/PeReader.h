@@ -13,7 +13,11 @@ struct VersionBlockPlace {
 };
 
 // Finds the version block of the PE file (PE32 or PE32+) open for reading on
-// fd: resource type 16, its first name or id, that name's first language.
+// fd: resource type 16 with the id 1 (another id or a string name does not
+// count), in the language that Windows' resource loader takes by default on a
+// Japanese system: neutral (0x0000), Japanese (0x0411), US English (0x0409),
+// the user default tag (0x0400), the first other one, the system default tag
+// (0x0800), ties going to the first in the directory.
 // nullopt when the file is not a PE file, has no such resource, or any offset
 // or size on the way leads outside the file or its sections. Reads only the
 // headers and the ranges it needs; never reads out of bounds.

@@ -111,6 +111,15 @@ INT parseInteger(std::string_view text)
     return static_cast<INT>(value);
 }
 
+// Windows drops the spaces at the end of a default (tabs stay); a default of
+// spaces alone becomes empty. A space is never a trail byte of code page 932.
+std::string_view withoutTrailingSpaces(const char* text)
+{
+    std::string_view view(text ? text : "");
+    const std::size_t last = view.find_last_not_of(' ');
+    return view.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 bool hasLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n"); }
 
 // A key line whose name begins with "[" or ";" reads as a section or a
@@ -135,8 +144,7 @@ DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName,
     if (!lpKeyName)
         return copyList(doc->keyNames(lpAppName), lpReturnedString, nSize);
     const auto value = doc->value(lpAppName, lpKeyName);
-    return copyValue(value ? *value : std::string_view(lpDefault ? lpDefault : ""),
-                     lpReturnedString, nSize);
+    return copyValue(value ? *value : withoutTrailingSpaces(lpDefault), lpReturnedString, nSize);
 }
 
 UINT GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, INT nDefault,

@@ -60,19 +60,38 @@ std::string fold(std::string_view name)
     return out;
 }
 
-bool equalsFolded(std::string_view name, std::string_view folded)
+// Equal with A to Z folded, whole characters only. Folding keeps every
+// character's length and never makes or unmakes a lead byte, so two names
+// that are equal step through the same characters.
+bool sameName(std::string_view a, std::string_view b)
 {
-    if (name.size() != folded.size())
+    if (a.size() != b.size())
         return false;
-    const unsigned char* bytes = udata(name);
-    for (std::size_t i = 0; i < name.size();) {
-        const std::size_t n = cp932::charLength(bytes, name.size(), i);
-        if (n == 1 ? foldByte(bytes[i]) != folded[i]
-                   : bytes[i] != udata(folded)[i] || bytes[i + 1] != udata(folded)[i + 1])
+    const unsigned char* x = udata(a);
+    const unsigned char* y = udata(b);
+    for (std::size_t i = 0; i < a.size();) {
+        const std::size_t n = cp932::charLength(x, a.size(), i);
+        if (n == 1 ? foldByte(x[i]) != foldByte(y[i]) : x[i] != y[i] || x[i + 1] != y[i + 1])
             return false;
         i += n;
     }
     return true;
+}
+
+// FNV-1a of the name with A to Z folded as fold() does.
+std::uint64_t foldedHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const unsigned char* bytes = udata(name);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t n = cp932::charLength(bytes, name.size(), i);
+        for (std::size_t j = 0; j < n; ++j) {
+            const auto b = static_cast<unsigned char>(n == 1 ? foldByte(bytes[i]) : bytes[i + j]);
+            hash = (hash ^ b) * 1099511628211ULL;
+        }
+        i += n;
+    }
+    return hash;
 }
 
 // The name inside a trimmed "[...]" line: up to the last "]" that is a
@@ -210,31 +229,100 @@ std::string joinWithout(const std::string& bytes,
 
 ProfileDocument::ProfileDocument(std::string bytes) : m_bytes(std::move(bytes)) { index(); }
 
+bool ProfileDocument::headerReadsBack(std::string_view section)
+{
+    const std::string line = "[" + std::string(section) + "]";
+    return sameName(headerName(trim(line)), trim(section));
+}
+
 void ProfileDocument::index()
 {
     m_sections.clear();
-    m_first.clear();
-    LineWalker walker(m_bytes, 0, m_bytes.size());
+    // A section line is one whose first non-blank byte is "[". Only the "["
+    // bytes are looked at, which is far quicker than walking every line;
+    // one that is a trail byte has its lead byte before it, no blank, so it
+    // is never taken for a line's first.
+    const char* data = m_bytes.data();
+    const std::size_t size = m_bytes.size();
+    for (std::size_t pos = 0; pos < size;) {
+        const void* hit = std::memchr(data + pos, '[', size - pos);
+        if (!hit)
+            break;
+        const auto bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        std::size_t start = bracket;
+        while (start > 0 && isBlank(data[start - 1]))
+            --start;
+        if (start == 0 || data[start - 1] == '\n' || data[start - 1] == '\r') {
+            addSection(start, bracket);
+            pos = m_sections.back().body;
+        } else {
+            pos = bracket + 1;
+        }
+    }
+    rebuildSlots();
+}
+
+void ProfileDocument::addSection(std::size_t header, std::size_t bracket)
+{
+    LineWalker walker(m_bytes, bracket, m_bytes.size());
     Line line{};
-    while (walker.next(line)) {
-        std::size_t p = line.start;
-        while (p < line.contentEnd && isBlank(m_bytes[p]))
-            ++p;
-        if (p == line.contentEnd || m_bytes[p] != '[')
-            continue;
-        if (!m_sections.empty())
-            m_sections.back().end = line.start;
-        const std::string_view text =
-            trim(std::string_view(m_bytes).substr(p, line.contentEnd - p));
-        m_sections.push_back({line.start, line.end, m_bytes.size(), fold(headerName(text))});
-        m_first.try_emplace(m_sections.back().folded, m_sections.size() - 1);
+    walker.next(line);
+    const std::string_view text = trim(std::string_view(m_bytes).substr(bracket, line.contentEnd - bracket));
+    const std::string_view name = headerName(text);
+    if (!m_sections.empty())
+        m_sections.back().end = header;
+    m_sections.push_back({header, line.end, m_bytes.size(),
+                          static_cast<std::size_t>(name.data() - m_bytes.data()), name.size(),
+                          foldedHash(name), false});
+}
+
+void ProfileDocument::rebuildSlots()
+{
+    std::size_t capacity = 16;
+    while (capacity < 2 * m_sections.size() + 2)
+        capacity *= 2;
+    m_slots.assign(capacity, 0);
+    m_names = 0;
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        addToSlots(i);
+}
+
+void ProfileDocument::addToSlots(std::size_t i)
+{
+    if (2 * (m_names + 1) > m_slots.size()) {
+        rebuildSlots(); // grows the table, adding section i too
+        return;
+    }
+    Section& s = m_sections[i];
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = s.hash & mask;; slot = (slot + 1) & mask) {
+        if (m_slots[slot] == 0) {
+            m_slots[slot] = static_cast<std::uint32_t>(i + 1);
+            s.first = true;
+            ++m_names;
+            return;
+        }
+        const Section& other = m_sections[m_slots[slot] - 1];
+        if (other.hash == s.hash && sameName(nameOf(other), nameOf(s))) {
+            s.first = false;
+            return;
+        }
     }
 }
 
 const ProfileDocument::Section* ProfileDocument::find(std::string_view section) const
 {
-    const auto it = m_first.find(fold(trim(section)));
-    return it == m_first.end() ? nullptr : &m_sections[it->second];
+    if (m_slots.empty())
+        return nullptr;
+    const std::string_view name = trim(section);
+    const std::uint64_t hash = foldedHash(name);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Section& s = m_sections[m_slots[slot] - 1];
+        if (s.hash == hash && sameName(nameOf(s), name))
+            return &s;
+    }
+    return nullptr;
 }
 
 std::optional<std::string_view> ProfileDocument::value(std::string_view section,
@@ -243,12 +331,12 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     LineWalker walker(m_bytes, s->body, s->end);
     Line line{};
     while (walker.next(line)) {
         const auto k = keyLine(m_bytes, line);
-        if (k && equalsFolded(k->name, folded))
+        if (k && sameName(k->name, wanted))
             return k->value;
     }
     return std::nullopt;
@@ -257,15 +345,9 @@ std::optional<std::string_view> ProfileDocument::value(std::string_view section,
 std::vector<std::string_view> ProfileDocument::sectionNames() const
 {
     std::vector<std::string_view> names;
-    for (std::size_t i = 0; i < m_sections.size(); ++i) {
-        if (m_first.at(m_sections[i].folded) != i)
-            continue;
-        const Section& s = m_sections[i];
-        LineWalker walker(m_bytes, s.header, s.body);
-        Line line{};
-        walker.next(line);
-        names.push_back(headerName(
-            trim(std::string_view(m_bytes).substr(line.start, line.contentEnd - line.start))));
+    for (const Section& s : m_sections) {
+        if (s.first)
+            names.push_back(nameOf(s));
     }
     return names;
 }
@@ -322,7 +404,7 @@ std::optional<ProfileSplice> ProfileDocument::setValue(std::string_view section,
         return splice;
     }
 
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     const auto sectionIndex = static_cast<std::size_t>(s - m_sections.data());
     // A new key goes after the section's last key line, or after its "[name]" line.
     std::size_t insertAt = s->body;
@@ -333,7 +415,7 @@ std::optional<ProfileSplice> ProfileDocument::setValue(std::string_view section,
         const auto k = keyLine(m_bytes, line);
         if (!k)
             continue;
-        if (equalsFolded(k->name, folded)) {
+        if (sameName(k->name, wanted)) {
             if (k->value == value)
                 return std::nullopt;
             ProfileSplice splice;
@@ -359,15 +441,8 @@ void ProfileDocument::apply(const ProfileSplice& splice)
     if (splice.addsSection) {
         const std::size_t header =
             splice.pos + (std::string_view(splice.insert).starts_with(kCrLf) ? kCrLf.size() : 0);
-        if (!m_sections.empty())
-            m_sections.back().end = header;
-        LineWalker walker(m_bytes, header, m_bytes.size());
-        Line line{};
-        walker.next(line);
-        const std::string_view text =
-            trim(std::string_view(m_bytes).substr(line.start, line.contentEnd - line.start));
-        m_sections.push_back({header, line.end, m_bytes.size(), fold(headerName(text))});
-        m_first.try_emplace(m_sections.back().folded, m_sections.size() - 1);
+        addSection(header, header);
+        addToSlots(m_sections.size() - 1);
         return;
     }
     // Offsets after the splice move by the change in length (modulo 2^N, which
@@ -378,6 +453,7 @@ void ProfileDocument::apply(const ProfileSplice& splice)
         m_sections[j].header += delta;
         m_sections[j].body += delta;
         m_sections[j].end += delta;
+        m_sections[j].name += delta;
     }
 }
 
@@ -387,13 +463,13 @@ std::optional<std::string> ProfileDocument::withoutKey(std::string_view section,
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const std::string folded = fold(trim(key));
+    const std::string_view wanted = trim(key);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     LineWalker walker(m_bytes, s->body, s->end);
     Line line{};
     while (walker.next(line)) {
         const auto k = keyLine(m_bytes, line);
-        if (k && equalsFolded(k->name, folded))
+        if (k && sameName(k->name, wanted))
             ranges.emplace_back(line.start, line.end);
     }
     if (ranges.empty())
@@ -403,13 +479,13 @@ std::optional<std::string> ProfileDocument::withoutKey(std::string_view section,
 
 std::optional<std::string> ProfileDocument::withoutSection(std::string_view section) const
 {
-    const std::string folded = fold(trim(section));
-    if (!m_first.contains(folded))
+    const Section* first = find(section);
+    if (!first)
         return std::nullopt;
     // Every section of the name goes, so that the name reads as missing after.
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (const Section& s : m_sections) {
-        if (s.folded == folded)
+        if (s.hash == first->hash && sameName(nameOf(s), nameOf(*first)))
             ranges.emplace_back(s.header, s.end);
     }
     return joinWithout(m_bytes, ranges);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +32,14 @@ public:
     explicit ProfileDocument(std::string bytes);
 
     const std::string& bytes() const { return m_bytes; }
+
+    // Whether the line "[" + section + "]" that setValue writes reads back as
+    // section. Not for a name that holds "]" and ends in a lead byte without
+    // its trail byte: that lead byte takes the closing "]" as its trail byte,
+    // and the line reads as the name up to the "]" inside it, as on Windows.
+    static bool headerReadsBack(std::string_view section);
+    // Whether a section of that name is there.
+    bool hasSection(std::string_view section) const { return find(section) != nullptr; }
 
     // The key's value with blanks around it and one pair of matching quotes
     // removed; nullopt when the section or the key is missing.
@@ -64,18 +72,33 @@ private:
         std::size_t header; // start of the "[name]" line
         std::size_t body;   // start of the line after it
         std::size_t end;    // start of the next section's line, or the end of the file
-        std::string folded; // trimmed, folded name
+        std::size_t name;   // the trimmed name inside the brackets: its start
+        std::size_t nameLength;
+        std::uint64_t hash; // of the folded name
+        bool first;         // the first section of its name
     };
 
     const Section* find(std::string_view section) const;
+    std::string_view nameOf(const Section& s) const { return {m_bytes.data() + s.name, s.nameLength}; }
     // Name and value of each key of the section, the first of each name.
     std::vector<std::pair<std::string_view, std::string_view>>
     distinctKeys(std::string_view section) const;
     void index();
+    // Adds the section whose "[" line starts at header (the first non-blank
+    // byte of the line is at bracket).
+    void addSection(std::size_t header, std::size_t bracket);
+    // Puts m_sections[i] into m_slots when it is the first of its name.
+    void addToSlots(std::size_t i);
+    void rebuildSlots();
 
+    // The bytes are held once: sections hold offsets into them and the hash
+    // of their folded names, and m_slots (open addressing, a power of two
+    // in size, at most half full) holds the index + 1 of the first section
+    // of each name.
     std::string m_bytes;
     std::vector<Section> m_sections;
-    std::unordered_map<std::string, std::size_t> m_first; // folded name -> first section
+    std::vector<std::uint32_t> m_slots;
+    std::size_t m_names = 0;
 };
 
 } // namespace platform

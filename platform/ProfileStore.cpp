@@ -103,11 +103,190 @@ const std::shared_ptr<const ProfileDocument>& emptyDocument()
     return empty;
 }
 
+// False for a value that would not read back: a new section whose header
+// line reads as another name.
+bool canStore(const ProfileDocument& doc, const ProfileChange& change)
+{
+    return change.kind != ProfileChange::Kind::SetValue || doc.hasSection(change.section) ||
+           ProfileDocument::headerReadsBack(change.section);
+}
+
+// Applies change to doc; false when the document already says that, or the
+// change cannot be stored.
+bool applyChange(ProfileDocument& doc, const ProfileChange& change)
+{
+    if (!canStore(doc, change))
+        return false;
+    if (change.kind == ProfileChange::Kind::SetValue) {
+        const auto splice = doc.setValue(change.section, change.key, change.value);
+        if (splice)
+            doc.apply(*splice);
+        return splice.has_value();
+    }
+    auto rest = change.kind == ProfileChange::Kind::RemoveKey
+                    ? doc.withoutKey(change.section, change.key)
+                    : doc.withoutSection(change.section);
+    if (rest)
+        doc = ProfileDocument(std::move(*rest));
+    return rest.has_value();
+}
+
+// A change whose texts the batch owns.
+struct StoredChange {
+    ProfileChange::Kind kind;
+    std::string section;
+    std::string key;
+    std::string value;
+
+    ProfileChange view() const { return {kind, section, key, value}; }
+};
+
+// The file that session locked, parsed: the cached copy while it matches, an
+// empty document when there is no file; null when it cannot be read.
+std::shared_ptr<ProfileDocument> fileUnderLock(const std::string& path,
+                                               const AtomicReplace& session)
+{
+    const struct stat* old = session.existing();
+    if (!old)
+        return std::make_shared<ProfileDocument>();
+    if (auto doc = g_cache.find(path, identityOf(*old)))
+        return doc;
+    auto loaded = readRegularFile(session.folder(), session.name().c_str());
+    if (!loaded)
+        return nullptr;
+    return std::make_shared<ProfileDocument>(std::move(loaded->bytes));
+}
+
+// The pending state of an open ProfileBatch.
+struct PendingBatch {
+    std::string path;
+    int depth = 1;
+    // The file as first read with the changes applied; null until the first
+    // change.
+    std::shared_ptr<ProfileDocument> doc;
+    // The identity of the file doc was read from when that read can be
+    // trusted to match it (see changedJustNow); nullopt otherwise.
+    std::optional<Identity> base;
+    bool baseMissing = false;
+    // Every change made, also those the pending copy already said: they are
+    // applied again, in order, when another writer changed the file meanwhile.
+    std::vector<StoredChange> changes;
+    bool dirty = false; // some change altered the pending copy
+};
+
+// Open batches; the program has at most one, on its profile.
+std::vector<PendingBatch> g_batches;
+
+PendingBatch* openBatch(const std::string& path)
+{
+    for (auto& batch : g_batches) {
+        if (batch.path == path)
+            return &batch;
+    }
+    return nullptr;
+}
+
+// The batch's first change starts from the file as it is now, taken out of
+// the cache so that it can change in place.
+bool startBatch(PendingBatch& batch)
+{
+    struct stat st {};
+    if (::stat(batch.path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        batch.doc = std::make_shared<ProfileDocument>();
+        batch.baseMissing = true;
+        return true;
+    }
+    if (!S_ISREG(st.st_mode))
+        return false;
+    const Identity id = identityOf(st);
+    if (auto cached = g_cache.find(batch.path, id)) {
+        g_cache.erase(batch.path);
+        batch.doc = cached.use_count() == 1 ? std::move(cached)
+                                            : std::make_shared<ProfileDocument>(*cached);
+        batch.base = id;
+        return true;
+    }
+    auto loaded = readRegularFile(AT_FDCWD, batch.path.c_str());
+    if (!loaded)
+        return false;
+    batch.doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
+    const Identity loadedId = identityOf(loaded->status);
+    if (loaded->stable && !changedJustNow(loadedId))
+        batch.base = loadedId;
+    return true;
+}
+
+bool writeToBatch(PendingBatch& batch, const ProfileChange& change)
+{
+    if (!batch.doc && !startBatch(batch))
+        return false;
+    if (!canStore(*batch.doc, change))
+        return false;
+    // A reader may still hold the pending copy; change a copy then.
+    if (batch.doc.use_count() > 1)
+        batch.doc = std::make_shared<ProfileDocument>(*batch.doc);
+    batch.dirty = applyChange(*batch.doc, change) || batch.dirty;
+    batch.changes.push_back({change.kind, std::string(change.section), std::string(change.key),
+                             std::string(change.value)});
+    return true;
+}
+
+bool commitBatch(PendingBatch batch)
+{
+    const auto sameAsBase = [&batch](const struct stat* now) {
+        return now ? batch.base && identityOf(*now) == *batch.base : batch.baseMissing;
+    };
+    // Writes that changed nothing in a file nobody else changed leave it be,
+    // lock and all.
+    struct stat now {};
+    const bool exists = ::stat(batch.path.c_str(), &now) == 0;
+    if (batch.changes.empty() || (!batch.dirty && (exists || errno == ENOENT) &&
+                                  sameAsBase(exists ? &now : nullptr)))
+        return true;
+    const auto session = AtomicReplace::begin(batch.path);
+    if (!session)
+        return false;
+    std::shared_ptr<ProfileDocument> doc;
+    if (sameAsBase(session->existing())) {
+        if (!batch.dirty)
+            return true;
+        doc = std::move(batch.doc);
+    } else {
+        // Another writer came first: its content is the start, as it would
+        // have been for separate writes. The pending copy goes first, so that
+        // two whole copies are never held.
+        batch.doc.reset();
+        doc = fileUnderLock(batch.path, *session);
+        if (!doc)
+            return false;
+        g_cache.erase(batch.path);
+        if (doc.use_count() > 1)
+            doc = std::make_shared<ProfileDocument>(*doc);
+        bool changed = false;
+        for (const auto& change : batch.changes)
+            changed = applyChange(*doc, change.view()) || changed;
+        if (!changed)
+            return true;
+    }
+    struct stat written {};
+    if (!session->replace([&](ReplacementWriter& out) { return out.write(doc->bytes()); },
+                          &written)) {
+        g_cache.erase(batch.path);
+        return false;
+    }
+    g_cache.put(batch.path, identityOf(written), std::move(doc));
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path)
 {
     std::lock_guard guard(g_mutex);
+    if (const PendingBatch* batch = openBatch(path); batch && batch->doc)
+        return batch->doc;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return emptyDocument();
@@ -131,6 +310,8 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
     if (name.empty() || name == "." || name == "..")
         return false;
     std::lock_guard guard(g_mutex);
+    if (PendingBatch* batch = openBatch(path))
+        return writeToBatch(*batch, change);
     // Removing from a file that is not there, in a folder that is, changes
     // nothing and makes no lock file.
     struct stat st {};
@@ -141,19 +322,9 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
     if (!session)
         return false;
 
-    const struct stat* old = session->existing();
-    std::shared_ptr<ProfileDocument> doc;
-    if (old) {
-        doc = g_cache.find(path, identityOf(*old));
-        if (!doc) {
-            auto loaded = readRegularFile(session->folder(), session->name().c_str());
-            if (!loaded)
-                return false;
-            doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
-        }
-    } else {
-        doc = std::make_shared<ProfileDocument>();
-    }
+    auto doc = fileUnderLock(path, *session);
+    if (!doc || !canStore(*doc, change))
+        return false;
     const std::string_view bytes = doc->bytes();
     struct stat written {};
 
@@ -189,6 +360,38 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         return false;
     g_cache.put(path, identityOf(written), std::make_shared<ProfileDocument>(std::move(*rest)));
     return true;
+}
+
+ProfileBatch::ProfileBatch(std::string path) : m_path(std::move(path))
+{
+    std::lock_guard guard(g_mutex);
+    if (PendingBatch* batch = openBatch(m_path))
+        ++batch->depth;
+    else
+        g_batches.emplace_back().path = m_path;
+}
+
+ProfileBatch::~ProfileBatch()
+{
+    if (m_open)
+        (void)commit();
+}
+
+bool ProfileBatch::commit()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    std::lock_guard guard(g_mutex);
+    const auto it = std::find_if(g_batches.begin(), g_batches.end(),
+                                 [this](const PendingBatch& b) { return b.path == m_path; });
+    if (it == g_batches.end())
+        return false;
+    if (--it->depth > 0)
+        return true;
+    PendingBatch batch = std::move(*it);
+    g_batches.erase(it);
+    return commitBatch(std::move(batch));
 }
 
 } // namespace platform

@@ -37,7 +37,39 @@ struct ProfileChange {
 // exclusive flock on the lock file "." + file name + ".lock" beside it, so
 // that writers in several processes lose no write; under that lock a
 // temporary file that is still there was left by a writer that died, and is
-// removed.
+// removed. A path that is a symbolic link is replaced at the link's target
+// (see AtomicReplace).
+//
+// While a ProfileBatch for path is open, a change is applied to the batch's
+// pending copy instead (true when it applies there) and loadProfile reads
+// that copy.
 [[nodiscard]] bool writeProfile(const std::string& path, const ProfileChange& change);
+
+// Gathers the writes of one user action on the profile file at path (native)
+// and puts them in place as one atomic replace, so that after a crash the
+// file holds all of them or none. From its construction on, writeProfile
+// applies changes to a pending copy of the file, which loadProfile reads;
+// commit (or the destructor) replaces the file once, with exactly the bytes
+// the separate writes would have made, in their order. The lock is taken for
+// the commit alone: when another process replaced the file meanwhile, the
+// changes are applied again, in order, to what it holds then. A batch opened
+// while one for the same path is open joins it, and only the outer one
+// commits. Call from one thread.
+class ProfileBatch {
+public:
+    explicit ProfileBatch(std::string path);
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+    ~ProfileBatch();
+
+    // Writes the pending changes; true when there were none or the file now
+    // holds them, false when the file could not be written: it is then as it
+    // was, and the changes are dropped. Later writes go straight to the file.
+    [[nodiscard]] bool commit();
+
+private:
+    std::string m_path;
+    bool m_open = true;
+};
 
 } // namespace platform

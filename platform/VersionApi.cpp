@@ -4,7 +4,6 @@
 #include "platform/PeReader.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,11 +20,12 @@ constexpr std::size_t kRootValueOffset =
     (platform::kVersionBlockHeaderSize + kRootKeyBytes + 3) & ~std::size_t{3};
 constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BDU;
 
-// Opens path read-only. O_NONBLOCK keeps the open of a named pipe from
-// waiting for a writer; it is no regular file and has no version block anyway.
+// Only a regular file is opened: its type is found first, so a named pipe,
+// a socket or a device is never opened (opening a named pipe would release a
+// writer waiting for a reader, which then fails on its first write).
 platform::UniqueFd openReadOnly(const char* path)
 {
-    return platform::UniqueFd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    return platform::openRegularFile(AT_FDCWD, path);
 }
 
 std::optional<platform::VersionBlockPlace> findBlock(const platform::UniqueFd& file)

@@ -6,7 +6,8 @@
 
 // Stand-ins for the Windows version functions over the RT_VERSION resource of
 // PE files (32- and 64-bit). lptstrFilename is a native (UTF-8) path. Any other
-// file, or a malformed one, has no version block.
+// file, or a malformed one, has no version block; a path that is no regular
+// file (a folder, a named pipe, a socket, a device) has none and is not opened.
 
 // Size in bytes of the file's version block (VS_VERSIONINFO), 0 when there is
 // none or the file cannot be read. *lpdwHandle, when given, is set to 0.

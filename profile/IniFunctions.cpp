@@ -26,9 +26,10 @@ std::string ansi(const std::u16string& text)
     return platform::toCp932(upToNul(text));
 }
 
-std::string nativePath()
+// Worked out once: the executable does not move while it runs.
+const std::string& nativePath()
 {
-    return platform::toUtf8(upToNul(GetIniPath()));
+    return platform::appSiblingNativePath(".ini");
 }
 
 bool hasLineBreak(const std::u16string& text)
@@ -36,22 +37,21 @@ bool hasLineBreak(const std::u16string& text)
     return upToNul(text).find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-// The program shows no messages, so a profile that cannot be written (a
-// read-only folder) would lose every record in silence: the first failed
-// write says so on standard error, once per run. A write refused for a line
-// break is no failure of the file.
-void reportFailedWrite(const std::string& path)
+} // namespace
+
+void reportFailedWrite()
 {
+    // The program shows no messages, so a profile that cannot be written (a
+    // read-only folder) would lose every record in silence: the first failure
+    // says so on standard error, once per run.
     static bool reported = false;
     if (!reported) {
         reported = true;
         std::fprintf(stderr, "%s: cannot write the profile %s: records, memos and the window's place are not kept\n",
-                     platform::appBaseName().c_str(), path.c_str());
+                     platform::appBaseName().c_str(), nativePath().c_str());
         std::fflush(stderr);
     }
 }
-
-} // namespace
 
 std::u16string GetIniPath()
 {
@@ -61,7 +61,7 @@ std::u16string GetIniPath()
 std::int32_t GetIniInteger(std::u16string strSection, std::u16string strKey,
                            std::int32_t lngDefault)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     const UINT result = GetPrivateProfileIntA(ansi(strSection).c_str(), ansi(strKey).c_str(),
                                               lngDefault, path.c_str());
     return static_cast<std::int32_t>(result);
@@ -70,7 +70,7 @@ std::int32_t GetIniInteger(std::u16string strSection, std::u16string strKey,
 std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
                             std::u16string strDefault)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     // The area holds 256 bytes, but the function is told 128: values come
     // back cut to 127 bytes.
     std::array<char, 256> area{};
@@ -84,12 +84,12 @@ std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
 
 bool SetIniString(std::u16string strSection, std::u16string strKey, std::u16string strValue)
 {
-    const auto path = nativePath();
+    const std::string& path = nativePath();
     const bool written = WritePrivateProfileStringA(ansi(strSection).c_str(), ansi(strKey).c_str(),
                                                     ansi(strValue).c_str(), path.c_str())
         != 0;
     if (!written && !hasLineBreak(strSection) && !hasLineBreak(strKey) && !hasLineBreak(strValue)) {
-        reportFailedWrite(path);
+        reportFailedWrite();
     }
     return written;
 }

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libsdl2-dev
+  qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   binutils-mingw-w64
+  libxcb1-dev
   xvfb openbox xdotool x11-apps x11-utils imagemagick
   fonts-ipafont-mincho fonts-ipafont-gothic
 )

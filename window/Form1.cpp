@@ -6,9 +6,12 @@
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
 #include "platform/gui/WinUser.h"
+#include "platform/gui/WindowPlace.h"
+#include "profile/IniBatch.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
+#include "window/MemoValidator.h"
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
@@ -39,6 +42,24 @@ using namespace design;
 QString text(const char16_t* utf16)
 {
     return QString::fromUtf16(utf16);
+}
+
+// Answers a drag with a copy where its source offers one and refuses it
+// where it does not; true when it is taken. A move is never answered: a
+// source told "move" may delete the user's file, and setDropAction keeps the
+// proposed action when copy is not among the possible ones, so the action
+// set is checked.
+bool acceptAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+    }
+    if (event->dropAction() != Qt::CopyAction) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -136,6 +157,9 @@ void Form1::createPanels()
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(kMemo));
     Text1->setAcceptDrops(true);
+    // One line of what the record can store, so that the box never shows a
+    // memo other than the stored one.
+    Text1->setValidator(new MemoValidator(Text1));
     watch(Text1, Control::Text1, 0);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::OnText1Change);
 }
@@ -202,13 +226,20 @@ void Form1::OnFormLoad()
     const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
     const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
     if (x == 0 && y == 0) {
+        const profile::IniBatch both;
         profile::SetIniString(u"Locate", u"x", positionText(pos().x(), platform::gui::TwipsPerPixelX()));
         profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
     }
 
-    SetWindowPos(this, nullptr, TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
-                 TwipsToPixels(static_cast<float>(y), platform::gui::TwipsPerPixelY()),
-                 pixelsX(kFormWidth), pixelsY(kFormHeight), SWP_NOZORDER);
+    const QPoint stored(TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
+                        TwipsToPixels(static_cast<float>(y), platform::gui::TwipsPerPixelY()));
+    SetWindowPos(this, nullptr, stored.x(), stored.y(), pixelsX(kFormWidth), pixelsY(kFormHeight),
+                 SWP_NOZORDER);
+    // A place the user could not reach the window at (on a monitor that is
+    // gone, past the 16-bit coordinates of X11) gives way to the nearest one
+    // on a screen. The window has no title bar to drag it back by, and keeps
+    // its client size, the size checked here, when the title bar goes.
+    move(platform::gui::reachablePlace(stored, size()));
 
     setAcceptDrops(true);
 
@@ -222,9 +253,12 @@ void Form1::OnFormLoad()
 
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
 {
-    const QPoint place = pos();
-    profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
-    profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
+    const QPoint place = platform::gui::windowOrigin(this);
+    {
+        const profile::IniBatch both;
+        profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
+        profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
+    }
     catalogue::SaveNameList();
 }
 
@@ -396,6 +430,13 @@ void Form1::showState()
         Text1->setText(memo);
         m_settingMemo = false;
     }
+    // The list panel, hidden while its list holds the focus, would hand it on
+    // to the memo with the memo's whole text selected, one keystroke from
+    // being replaced: the form takes it instead.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!m_state.listPanelVisible && focus != nullptr && Picture2[1]->isAncestorOf(focus)) {
+        setFocus(Qt::OtherFocusReason);
+    }
     Picture2[0]->setVisible(m_state.detailsPanelVisible);
     Picture2[1]->setVisible(m_state.listPanelVisible);
     Picture1[2]->setVisible(m_state.deleteButtonVisible);
@@ -448,10 +489,7 @@ bool Form1::filterDrag(const ControlRef& ref, QEvent* event)
         return true;
     }
     auto* drop = static_cast<QDropEvent*>(event);
-    // Always a copy: a source that is told "move" may delete the user's file.
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (event->type() == QEvent::Drop) {
+    if (acceptAsCopy(drop) && event->type() == QEvent::Drop) {
         dispatchDrop(ref, drop);
     }
     return true;
@@ -578,18 +616,15 @@ void Form1::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    if (refusesDragAt(event->position().toPoint())) {
+    if (refusesDragAt(event->position().toPoint()) || !acceptAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
     if (const QMimeData* mime = event->mimeData()) {
         OnFormOLEDragDrop(*mime, dropEffect(event->possibleActions()), buttonCode(event->buttons()),
                           shiftCode(event->modifiers()), twipsX(event->position().x()),

@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ TEST(Application, RealExecutableHasFolderAndBaseName)
 {
     EXPECT_EQ(platform::appBaseName(), "platform_tests");
     EXPECT_FALSE(platform::appFolder().empty());
+    const std::string real = platform::appFolder() + "/platform_tests.ini";
+    EXPECT_EQ(platform::appSiblingNativePath(".ini"), real);
+    // An override and its end bring the real executable's paths back.
+    platform::overrideExecutablePath("/opt/tools/Cat.bin");
+    EXPECT_EQ(platform::appSiblingNativePath(".ini"), "/opt/tools/Cat.ini");
+    platform::overrideExecutablePath({});
+    EXPECT_EQ(platform::appSiblingNativePath(".ini"), real);
+    EXPECT_EQ(platform::appSiblingPath(u".dat"), platform::fromUtf8(platform::appFolder() + "/platform_tests.dat"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ProfileApiTestSupport.h"
+#include "platform/FileIo.h"
 #include "tests/support/TestFiles.h"
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +293,100 @@ TEST_F(ProfileFile, TwoProcessesWritingAtOnceLoseNoWrite)
             EXPECT_EQ(get(key.c_str(), "k"), "v") << key;
         }
     }
+}
+
+TEST_F(ProfileFile, LinkedProfileIsWrittenAtItsTarget)
+{
+    fs::create_directories(m_folder / "real" / "deeper");
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link (in m_folder), its target
+        std::string target;                                     // the file written, in m_folder
+        bool exists;
+    } kCases[] = {
+        {"absolute link", {{"Nuvik.ini", (m_folder / "real/abs.ini").string()}}, "real/abs.ini", true},
+        {"relative link", {{"Nuvik.ini", "real/rel.ini"}}, "real/rel.ini", true},
+        {"chain of links", {{"Nuvik.ini", "real/hop"}, {"real/hop", "deeper/end.ini"}},
+         "real/deeper/end.ini", true},
+        {"link to nowhere", {{"Nuvik.ini", "real/new.ini"}}, "real/new.ini", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, target] : c.links) {
+            fs::remove(m_folder / link);
+            fs::create_symlink(target, m_folder / link);
+        }
+        const fs::path target = m_folder / c.target;
+        if (c.exists)
+            writeBytes(target.string(), "[s]\r\nk=old\r\n");
+        EXPECT_NE(set("s", "k", "new"), 0);
+        EXPECT_NE(set("t", "k", "1"), 0);
+        EXPECT_TRUE(fs::is_symlink(m_path));
+        EXPECT_EQ(readBytes(target.string()), "[s]\r\nk=new\r\n[t]\r\nk=1\r\n");
+        EXPECT_EQ(get("t", "k"), "1");
+        // Lock and temporary file lie beside the target.
+        const fs::path folder = target.parent_path();
+        EXPECT_TRUE(fs::exists(folder / ("." + target.filename().string() + ".lock")));
+        EXPECT_FALSE(fs::exists(m_folder / ".Nuvik.ini.lock"));
+        EXPECT_FALSE(fs::exists(folder / ("." + target.filename().string() + ".tmp")));
+    }
+
+    // The shared replace that the list file uses too.
+    fs::remove(m_path);
+    fs::create_symlink("real/list.dat", m_path);
+    const auto session = platform::AtomicReplace::begin(m_path);
+    ASSERT_TRUE(session.has_value());
+    ASSERT_TRUE(session->replace([](platform::ReplacementWriter& out) { return out.write("names"); }));
+    EXPECT_EQ(readBytes((m_folder / "real/list.dat").string()), "names");
+    EXPECT_TRUE(fs::is_symlink(m_path));
+
+    // A loop of links is no file: nothing is written.
+    fs::remove(m_path);
+    fs::create_symlink("loop.ini", m_path);
+    fs::create_symlink("Nuvik.ini", m_folder / "loop.ini");
+    EXPECT_EQ(set("s", "k", "v"), 0);
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_TRUE(fs::is_symlink(m_folder / "loop.ini"));
+}
+
+TEST_F(ProfileFile, WriterStoppedHoldingTheLockDelaysOthersForABoundedTime)
+{
+    put("[s]\r\nk=old\r\n");
+    constexpr auto kWait = std::chrono::milliseconds(300);
+    platform::setLockWait(kWait);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Takes the lock as a writer does, then stops as under a debugger.
+        const int fd = ::open((m_folder / ".Nuvik.ini.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)::write(ready[1], &ok, 1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(set("s", "k", "new"), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kWait);
+    EXPECT_LT(waited, kWait + std::chrono::seconds(1));
+    EXPECT_EQ(bytes(), "[s]\r\nk=old\r\n");
+    EXPECT_EQ(get("s", "k"), "old");
+    EXPECT_FALSE(fs::exists(m_folder / ".Nuvik.ini.tmp"));
+
+    // Once the holder is gone the next write goes through.
+    ::kill(holder, SIGKILL);
+    waitChild(holder);
+    EXPECT_NE(set("s", "k", "new"), 0);
+    EXPECT_EQ(get("s", "k"), "new");
+    platform::setLockWait(platform::kDefaultLockWait);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 // The profile of the kill test with the given Doc value in each record.

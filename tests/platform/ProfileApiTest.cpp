@@ -73,6 +73,33 @@ TEST_F(ProfileRead, MissingFileGivesDefaults)
     EXPECT_FALSE(std::filesystem::exists(m_path));
 }
 
+TEST_F(ProfileRead, DefaultLosesTheSpacesAtItsEnd)
+{
+    put("[s]\r\nk=stored  \r\n");
+    const struct {
+        const char* name;
+        const char* fallback;
+        const char* expected;
+    } kCases[] = {
+        {"trailing spaces go", "dflt   ", "dflt"},
+        {"leading and inner spaces stay", "  a b ", "  a b"},
+        {"a tab at the end stays", "dflt\t", "dflt\t"},
+        {"spaces before a tab stay", "dflt \t", "dflt \t"},
+        {"spaces alone give empty text", "   ", ""},
+        // "\x83\x40" is a double-byte character; a space after it goes.
+        {"after a double-byte character", "\x83\x40 ", "\x83\x40"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get("s", "missing", c.fallback), c.expected);
+        EXPECT_EQ(get("missing", "k", c.fallback), c.expected);
+    }
+    // A stored value is not a default: its blanks are dropped by the read alone.
+    EXPECT_EQ(get("s", "k", "d  "), "stored");
+    // The cut to the buffer comes after the spaces went.
+    EXPECT_EQ(get("s", "missing", "abc  ", 4), "abc");
+}
+
 TEST_F(ProfileRead, ReadsIntegers)
 {
     const struct {
@@ -306,6 +333,50 @@ TEST_F(ProfileWrite, ArgumentsThatCannotBeStoredFaithfullyAreRefused)
         EXPECT_EQ(bytes(), "[s]\r\nk=v\r\n");
     }
     EXPECT_EQ(WritePrivateProfileStringA("s", "k", "v", nullptr), 0);
+}
+
+TEST_F(ProfileWrite, SectionNameIsStoredOnlyWhereItsHeaderReadsBack)
+{
+    // 0x83 is a lead byte; before "]" (0x5D, a trail byte) it makes one
+    // character that swallows the header's closing bracket.
+    const std::string kFile = "[]\r\nk=empty name\r\n[[a]\r\nk=bracket a\r\n";
+    const struct {
+        const char* name;
+        std::string section;
+        bool stored;
+    } kCases[] = {
+        {"bracket inside", "a]b", true},
+        {"bracket alone", "]", true},
+        {"lone lead byte at the end", "a\x83", true},
+        {"bracket after a lead byte", "\x83]", true},
+        {"double-byte character ending in 0x5D", "\x83\x5d", true},
+        {"bracket, then a lone lead byte", "]\x83", false},
+        {"bracketed name, then a lone lead byte", "[a]\x83", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        put(kFile);
+        const BOOL first = set(c.section.c_str(), "v", "1");
+        const BOOL second = set(c.section.c_str(), "v", "2");
+        if (c.stored) {
+            EXPECT_NE(first, 0);
+            EXPECT_NE(second, 0);
+            EXPECT_EQ(get(c.section.c_str(), "v"), "2");
+            EXPECT_EQ(bytes(), kFile + "[" + c.section + "]\r\nv=2\r\n");
+        } else {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(second, 0);
+            EXPECT_EQ(bytes(), kFile);
+        }
+        // No other section takes the value.
+        EXPECT_EQ(get("", "v", "none"), "none");
+        EXPECT_EQ(get("[a", "v", "none"), "none");
+    }
+    // A section of such a name that the file holds already takes the key.
+    put("[]\x83 ]\r\nk=1\r\n");
+    EXPECT_NE(set("]\x83", "v", "2"), 0);
+    EXPECT_EQ(get("]\x83", "v"), "2");
+    EXPECT_EQ(bytes(), "[]\x83 ]\r\nk=1\r\nv=2\r\n");
 }
 
 TEST_F(ProfileWrite, RemovalOfMissingFileCreatesNothing)

@@ -136,7 +136,10 @@ TEST(VersionApi, ReadsTheVersionsOfPeFiles)
 {
     const Versions distinct{"1.2.3.4", "40000.1.65535.7"};
     const Versions allBits{"65535.65535.65535.65535", "65535.65535.65535.65535"};
-    const Versions firstLanguage{"5.6.7.8", "8.7.6.5"};
+    // The numbers each script gives its version resource with the id 1 in
+    // Japanese (tests/data/pe/languages.rc) or neutral (neutral.rc).
+    const Versions japanese{"4.1.1.0", "4.1.1.1"};
+    const Versions neutral{"1.0.0.0", "1.0.0.1"};
     const struct {
         const char* name;
         std::optional<Versions> expected;
@@ -145,11 +148,21 @@ TEST(VersionApi, ReadsTheVersionsOfPeFiles)
         {"version64.dll", distinct},
         {"allbits32.exe", allBits},
         {"allbits64.exe", allBits},
-        // Named resource beside other types, two languages: the first (0x409).
-        {"named32.dll", firstLanguage},
-        {"named64.dll", firstLanguage},
+        // Only a version resource named by a string, beside other types.
+        {"named32.dll", std::nullopt},
+        {"named64.dll", std::nullopt},
         {"noversion32.dll", std::nullopt},
         {"noversion64.dll", std::nullopt},
+        // The id 1 in German, US English and Japanese, beside a string name
+        // and the id 2: the Japanese one.
+        {"languages32.dll", japanese},
+        {"languages64.dll", japanese},
+        // Neutral beside US English and Japanese: neutral.
+        {"neutral32.dll", neutral},
+        {"neutral64.dll", neutral},
+        // Only the id 2.
+        {"otherid32.dll", std::nullopt},
+        {"otherid64.dll", std::nullopt},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -455,6 +468,30 @@ TEST_F(VersionApiTest, HostileHeadersAndTreesAreRejected)
              put32(b, l.dataEntry + 4, get16(b, l.block) - 1U);
          },
          false},
+        {"version resource with the id 2",
+         [](Bytes& b, const PeLayout& l) { put32(b, l.nameEntry, 2); }, false},
+        {"version resource named by a string",
+         [](Bytes& b, const PeLayout& l) {
+             put16(b, l.nameDirectory + 12, 1);
+             put16(b, l.nameDirectory + 14, 0);
+         },
+         false},
+        {"65535 names", [](Bytes& b, const PeLayout& l) { put16(b, l.nameDirectory + 14, 0xFFFF); },
+         false},
+        {"65535 named languages",
+         [](Bytes& b, const PeLayout& l) { put16(b, l.languageDirectory + 12, 0xFFFF); }, false},
+        {"65535 languages",
+         [](Bytes& b, const PeLayout& l) { put16(b, l.languageDirectory + 14, 0xFFFF); }, false},
+        {"empty language directory",
+         [](Bytes& b, const PeLayout& l) { put16(b, l.languageDirectory + 14, 0); }, false},
+        // The only language is taken whatever it is.
+        {"language named by a string",
+         [](Bytes& b, const PeLayout& l) {
+             put16(b, l.languageDirectory + 12, 1);
+             put16(b, l.languageDirectory + 14, 0);
+             put32(b, l.languageEntry, 0x80000000);
+         },
+         true},
         {"block of length 0", [](Bytes& b, const PeLayout& l) { put16(b, l.block, 0); }, false},
         {"block shorter than a header",
          [](Bytes& b, const PeLayout& l) { put16(b, l.block, 5); }, false},
@@ -474,6 +511,123 @@ TEST_F(VersionApiTest, HostileHeadersAndTreesAreRejected)
             Bytes buffer(0x10000, 0);
             EXPECT_EQ(GetFileVersionInfoA(patched.c_str(), 0, 0x10000, buffer.data()) != 0,
                       c.found);
+        }
+    }
+}
+
+// The fixture linked from tests/data/pe/languages.rc: its version resources
+// name directory (a string name, the id 1, the id 2) and the language
+// directory of the id 1 (0x0407, 0x0409, 0x0411, in that order).
+struct LanguagesLayout {
+    explicit LanguagesLayout(const Bytes& b) : pe(b)
+    {
+        idOne = pe.nameEntry + 8;
+        idTwo = pe.nameEntry + 16;
+        languageDirectory = pe.tree + (get32(b, idOne + 4) & 0x7FFFFFFF);
+    }
+    std::size_t languageEntry(std::size_t i) const { return languageDirectory + 16 + 8 * i; }
+
+    PeLayout pe;
+    std::size_t idOne = 0;
+    std::size_t idTwo = 0;
+    std::size_t languageDirectory = 0;
+};
+
+// The file versions that languages.rc gives the id 1 in each of its three
+// languages, in the tree's order, and the id 2.
+constexpr const char* kLanguageFileVersions[] = {"7.0.0.7", "9.0.0.9", "4.1.1.0"};
+constexpr const char* kIdTwoFileVersion = "2.2.2.2";
+
+TEST_F(VersionApiTest, TakesTheLanguageAsTheResourceLoaderDoes)
+{
+    constexpr std::uint32_t kNamed = 0x80000000;
+    const struct {
+        const char* name;
+        std::array<std::uint32_t, 3> languages; // the three entries' names, in order
+        std::uint16_t named;                    // how many of them count as string names
+        std::uint16_t ids;                      // how many as ids after those
+        std::size_t taken;                      // entry whose block is read
+    } kCases[] = {
+        {"as linked: Japanese after German and US English", {0x0407, 0x0409, 0x0411}, 0, 3, 2},
+        {"neutral before Japanese and US English", {0x0411, 0x0409, 0x0000}, 0, 3, 2},
+        {"Japanese before US English", {0x0409, 0x0411, 0x0407}, 0, 3, 1},
+        {"US English before the others", {0x0407, 0x040C, 0x0409}, 0, 3, 2},
+        {"US English before the user default tag", {0x0400, 0x0407, 0x0409}, 0, 3, 2},
+        {"the user default tag is not neutral", {0x0400, 0x0407, 0x0411}, 0, 3, 2},
+        {"the user default tag before any other", {0x0407, 0x0400, 0x040C}, 0, 3, 1},
+        {"Japanese without a sublanguage is any other", {0x0011, 0x0407, 0x0409}, 0, 3, 2},
+        {"the first of the others", {0x040C, 0x0407, 0x0804}, 0, 3, 0},
+        {"the system default tag after any other", {0x0800, 0x0800, 0x040C}, 0, 3, 2},
+        {"the system default tag when nothing else is there", {0x0800, 0x0800, 0x0800}, 0, 3, 0},
+        {"the first of two neutral ones", {0x0407, 0x0000, 0x0000}, 0, 3, 1},
+        {"a language named by a string is any other", {kNamed, 0x0407, 0x0800}, 1, 2, 0},
+        {"a string name never matches an id", {kNamed | 0x0411, 0x0407, 0x0409}, 1, 2, 2},
+        {"the one language there is", {0x040C, 0x0000, 0x0000}, 0, 1, 0},
+    };
+    const Bytes good = readBytes(fixture("languages64.dll"));
+    const LanguagesLayout layout(good);
+    ASSERT_EQ(get16(good, layout.languageDirectory + 12), 0);
+    ASSERT_EQ(get16(good, layout.languageDirectory + 14), 3);
+    ASSERT_EQ(get32(good, layout.languageEntry(2)), 0x0411U);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = good;
+        for (std::size_t i = 0; i < c.languages.size(); ++i) {
+            put32(bytes, layout.languageEntry(i), c.languages[i]);
+        }
+        put16(bytes, layout.languageDirectory + 12, c.named);
+        put16(bytes, layout.languageDirectory + 14, c.ids);
+        const std::string patched = path("patched.dll");
+        writeBytes(patched, bytes);
+        const auto versions = queryVersions(patched);
+        ASSERT_TRUE(versions.has_value());
+        EXPECT_EQ(versions->file, kLanguageFileVersions[c.taken]);
+    }
+}
+
+TEST_F(VersionApiTest, ReadsTheVersionResourceWithTheIdOneOnly)
+{
+    const struct {
+        const char* name;
+        std::function<void(Bytes&, const LanguagesLayout&)> patch;
+        std::optional<std::string> fileVersion;
+    } kCases[] = {
+        {"as linked", [](Bytes&, const LanguagesLayout&) {}, kLanguageFileVersions[2]},
+        {"the id 1 renamed 3",
+         [](Bytes& b, const LanguagesLayout& l) { put32(b, l.idOne, 3); }, std::nullopt},
+        {"the id 1 after the id 3",
+         [](Bytes& b, const LanguagesLayout& l) {
+             put32(b, l.idOne, 3);
+             put32(b, l.idTwo, 1);
+         },
+         kIdTwoFileVersion},
+        // The ids are the entries after those named by a string.
+        {"a 1 among the string names",
+         [](Bytes& b, const LanguagesLayout& l) {
+             put32(b, l.pe.nameEntry, 1);
+             put32(b, l.idOne, 3);
+         },
+         std::nullopt},
+        {"the id 1 leads to data, not to its languages",
+         [](Bytes& b, const LanguagesLayout& l) {
+             put32(b, l.idOne + 4, get32(b, l.idOne + 4) & 0x7FFFFFFF);
+         },
+         std::nullopt},
+    };
+    const Bytes good = readBytes(fixture("languages32.dll"));
+    const LanguagesLayout layout(good);
+    ASSERT_EQ(get32(good, layout.idOne), 1U);
+    ASSERT_EQ(get32(good, layout.idTwo), 2U);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = good;
+        c.patch(bytes, layout);
+        const std::string patched = path("patched.dll");
+        writeBytes(patched, bytes);
+        const auto versions = queryVersions(patched);
+        ASSERT_EQ(versions.has_value(), c.fileVersion.has_value());
+        if (versions) {
+            EXPECT_EQ(versions->file, *c.fileVersion);
         }
     }
 }

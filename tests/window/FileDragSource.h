@@ -10,14 +10,16 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
 // The drag source of the end-to-end drop tests: a window "NuvikDropSource"
-// at 700, 100, 200 x 200 where a press starts a drag of the file named by the
-// next line of standard input, offering copy and move with move proposed, as
-// file managers do. After each drag it calls done with the action the drag
-// ended with. Shown, it prints "ready" once the event loop runs.
+// at 700, 100, 200 x 200 where a press starts a drag as the next line of
+// standard input says, "ACTIONS PROPOSED PATH": the actions offered (a comma
+// list of copy, move and link), the one proposed and the file. After each
+// drag it calls done with the action the drag ended with. Shown, it prints
+// "ready" once the event loop runs.
 class FileDragSource : public QWidget {
 public:
     explicit FileDragSource(std::function<void(Qt::DropAction)> done) : m_done(std::move(done))
@@ -45,16 +47,29 @@ public:
         }
     }
 
+    static Qt::DropAction actionNamed(const std::string& name)
+    {
+        return name == "copy" ? Qt::CopyAction : name == "move" ? Qt::MoveAction : Qt::LinkAction;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent*) override
     {
-        std::string path;
-        std::getline(std::cin, path);
+        std::string line;
+        std::getline(std::cin, line);
+        std::istringstream words(line);
+        std::string offered, proposed, path;
+        words >> offered >> proposed >> path;
+        Qt::DropActions actions;
+        std::istringstream names(offered);
+        for (std::string name; std::getline(names, name, ',');) {
+            actions |= actionNamed(name);
+        }
         auto* mime = new QMimeData;
         mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        m_done(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction));
+        m_done(drag->exec(actions, actionNamed(proposed)));
     }
 
 private:

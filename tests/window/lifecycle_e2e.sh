@@ -13,7 +13,7 @@ lifecycle_test=$3
 source "$(dirname "$0")/e2e_common.sh"
 export SDL_AUDIODRIVER=dummy
 # A sanitizer build checks for leaks when the program ends by itself.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/xcb_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 crlf() { printf '%s\r\n' "$@"; }
 
 # A folder of its own per run, holding a copy of the program: the profile
@@ -124,7 +124,7 @@ has_lines() { [ "$(wc -l <"$work/source.out")" -ge "$1" ]; }
 # stands at 0, 0) and waits for its record.
 drop() {
   local file=$1
-  echo "$work/files/$file" >&4
+  echo "copy,move move $work/files/$file" >&4
   drag_from_source 50 200
   drags=$((drags + 1))
   wait_for 10 has_lines "$drags" || fail "$case: the drag of $file did not end"

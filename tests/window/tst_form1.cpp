@@ -395,8 +395,9 @@ void Form1Test::startUpPosition_data()
         << QByteArray("[Locate]\r\nx=0\r\ny=300\r\n") << QPoint(0, 20) << QByteArray();
     QTest::newRow("negative left")
         << QByteArray("[Locate]\r\nx=-1500\r\ny=750\r\n") << QPoint(-100, 50) << QByteArray();
-    QTest::newRow("beyond 16 bits: used whole")
-        << QByteArray("[Locate]\r\nx=60000\r\ny=45\r\n") << QPoint(4000, 3) << QByteArray();
+    // This platform's one screen is 800 x 600: the window is 617 x 395.
+    QTest::newRow("off the screen: the nearest place on it")
+        << QByteArray("[Locate]\r\nx=60000\r\ny=45\r\n") << QPoint(183, 3) << QByteArray();
 }
 
 void Form1Test::startUpPosition()
