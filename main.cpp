@@ -2,6 +2,7 @@
 #include "platform/gui/QtPlatform.h"
 #include "window/Fonts.h"
 #include "window/Form1.h"
+#include "window/SessionEnd.h"
 #include "window/Sound.h"
 
 #include <QApplication>
@@ -26,9 +27,11 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
+        window::SessionEnd sessionEnd;
         window::setUpFonts();
         platform::gui::openSoundDevice();
         window::Form1 form;
+        sessionEnd.closes(form);
         form.show();
         result = QApplication::exec();
     }

@@ -5,6 +5,8 @@
 #include "ProfileFixture.h"
 
 #include "catalogue/Drop.h"
+#include "catalogue/ListFile.h"
+#include "catalogue/NameList.h"
 #include "platform/Application.h"
 #include "platform/Cp932.h"
 #include "platform/Utf8.h"
@@ -92,32 +94,50 @@ private:
     testsupport::TempFolder m_files{"nuvik-bench-files"};
 };
 
-// Drops of a file whose record is stored and up to date: reads only.
+// Drops of a file whose record is stored and up to date: reads only, and the
+// search of the table for its name.
 template <typename Folder>
-void dropKnownFile(benchmark::State& state, const Folder& folder)
+void dropKnownFile(benchmark::State& state, const Folder& folder, catalogue::NameTable& table,
+                   const std::string& name = "known.txt")
 {
-    auto table = std::make_unique<catalogue::NameTable>();
-    const catalogue::DropData drop{true, {folder.file("known.txt")}};
+    const catalogue::DropData drop{true, {folder.file(name)}};
     catalogue::DetailsState details;
-    catalogue::handleDrop(drop, details, *table);
+    catalogue::handleDrop(drop, details, table);
     bench::letFileSettle();
     for (auto _ : state) {
-        catalogue::handleDrop(drop, details, *table);
+        catalogue::handleDrop(drop, details, table);
         benchmark::DoNotOptimize(details);
     }
 }
 
 void BM_DropKnownFile(benchmark::State& state)
 {
-    dropKnownFile(state, CatalogueFolder());
+    auto table = std::make_unique<catalogue::NameTable>();
+    dropKnownFile(state, CatalogueFolder(), *table);
 }
 BENCHMARK(BM_DropKnownFile)->Unit(benchmark::kMicrosecond);
 
 void BM_DropKnownFileShipped(benchmark::State& state)
 {
-    dropKnownFile(state, ShippedProfile());
+    auto table = std::make_unique<catalogue::NameTable>();
+    dropKnownFile(state, ShippedProfile(), *table);
 }
 BENCHMARK(BM_DropKnownFileShipped)->Unit(benchmark::kMicrosecond);
+
+// A drop of a known file looks for its name in the table: with 10,000 names
+// and the file's last, or a Japanese name, which every name is converted to
+// code page 932 to be compared with.
+void BM_DropKnownFileFullTable(benchmark::State& state, const std::string& name)
+{
+    auto table = std::make_unique<catalogue::NameTable>();
+    for (std::size_t i = 0; i + 1 < table->size(); ++i) {
+        (*table)[i] = platform::fromCp932(bench::recordName(static_cast<int>(i)));
+    }
+    dropKnownFile(state, ShippedProfile(), *table, name);
+}
+BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, ascii, std::string("known.txt"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DropKnownFileFullTable, japanese, std::string("既知のファイル.txt"))
+    ->Unit(benchmark::kMicrosecond);
 
 // A drop of a file with no record yet: the reads of the presence test and the
 // eight writes of the new record.
@@ -137,6 +157,37 @@ void BM_DropNewRecord(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DropNewRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new file dropped into the program's own table, as in the program: the
+// record's writes, then the save of the list file beside the executable,
+// with 9,000 names in the table already.
+void BM_DropNewFileSavesList(benchmark::State& state)
+{
+    ShippedProfile profile;
+    auto& table = catalogue::NameList;
+    table.fill({});
+    for (int i = 0; i < 9000; ++i) {
+        table[static_cast<std::size_t>(i)] = platform::fromCp932(bench::recordName(i));
+    }
+    bench::letFileSettle();
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table[9000].clear();
+        const catalogue::DropData drop{true, {profile.file("new" + std::to_string(next++) + ".txt")}};
+        catalogue::DetailsState details;
+        state.ResumeTiming();
+        catalogue::handleDrop(drop, details, table);
+        benchmark::DoNotOptimize(details);
+    }
+    table.fill({});
+    const fs::path list = platform::toUtf8(catalogue::GetListPath());
+    std::error_code ignored;
+    fs::remove(list, ignored);
+    fs::remove(list.parent_path() / ("." + list.filename().string() + ".lock"), ignored);
+    fs::remove(list.parent_path() / ("." + list.filename().string() + ".tmp"), ignored);
+}
+BENCHMARK(BM_DropNewFileSavesList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Drops of two files of one name from two folders, in turn: each drop finds
 // the stored Pass, Size and Date differing and writes them.

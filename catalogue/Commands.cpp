@@ -1,6 +1,7 @@
 #include "catalogue/Commands.h"
 
 #include "catalogue/FileRecord.h"
+#include "catalogue/ListFile.h"
 #include "catalogue/ShellSort.h"
 #include "platform/Cp932.h"
 #include "profile/IniFunctions.h"
@@ -13,7 +14,16 @@ namespace catalogue {
 std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
                                         const std::function<void()>& yield)
 {
-    ShellSort(table, yield);
+    // The sorted order is the order the list file keeps; a sort that moved
+    // nothing leaves the file as it is.
+    bool moved = false;
+    ShellSort(table, [&] {
+        moved = true;
+        yield();
+    });
+    if (moved) {
+        saveNameListOf(table);
+    }
     state.detailsPanelVisible = false;
     state.listPanelVisible = true;
     state.deleteButtonVisible = false;
@@ -40,10 +50,15 @@ void deleteCommand(NameTable& table, DetailsState& state)
     // where the shown one is cut by the read limit.
     const std::u16string& shown = state.DetailSlot[1];
     const bool shownIsCut = platform::toCp932(state.recordName).size() > kReadLimitBytes;
+    bool cleared = false;
     for (auto& slot : table) {
         if (!slot.empty() && (slot == shown || (shownIsCut && slot == state.recordName))) {
             slot.clear();
+            cleared = true;
         }
+    }
+    if (cleared) {
+        saveNameListOf(table);
     }
     state.detailsPanelVisible = false;
     state.deleteButtonVisible = false;
@@ -52,6 +67,8 @@ void deleteCommand(NameTable& table, DetailsState& state)
 void showRecord(const std::u16string& name, DetailsState& state)
 {
     state.recordName = name;
+    // A listed name is one line of the list file: never a line break.
+    state.recordStorable = !name.empty();
     for (const auto& [key, slot] : kRecordKeys) {
         const auto value = profile::GetIniString(name, std::u16string{key}, u"");
         if (slot == kMemoSlot) {

@@ -11,7 +11,9 @@ namespace catalogue {
 
 // "LIST": sorts table in place (calling yield after every move), then returns
 // its non-empty slots in slot order, the entries of the list box; shows the
-// list panel and hides the details panel and the delete button.
+// list panel and hides the details panel and the delete button. A sort of
+// NameList that moved names saves the list file (deferred by SaveNameList
+// while the caller still holds the table).
 std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
                                         const std::function<void()>& yield);
 
@@ -21,7 +23,8 @@ std::vector<std::u16string> listCommand(NameTable& table, DetailsState& state,
 // "DEL": removes the profile section of the shown record, clears every slot
 // of table that holds exactly the name DetailSlot 1 shows (or the record's
 // whole name where that one is cut), and hides the details panel and the
-// delete button. The slots and the memo keep their texts.
+// delete button. The slots and the memo keep their texts. Clearing a slot of
+// NameList saves the list file.
 void deleteCommand(NameTable& table, DetailsState& state);
 
 // A click on a list entry: shows the record named name (each missing key as

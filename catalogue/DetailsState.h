@@ -29,6 +29,10 @@ struct DetailsState {
     bool detailsPanelVisible = false;
     bool listPanelVisible = false;
     bool deleteButtonVisible = false;
+    // False while the shown record is one the profile cannot hold (a file
+    // name with a line break, or no name at all): nothing of it was stored,
+    // and the memo box takes no typing, so that no memo looks stored.
+    bool recordStorable = true;
 
     // Puts text into the memo as the program's own, which is never written back.
     void setMemoFromProgram(std::u16string text)

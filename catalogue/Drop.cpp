@@ -2,6 +2,7 @@
 
 #include "catalogue/DisplayTexts.h"
 #include "catalogue/FileRecord.h"
+#include "catalogue/ListFile.h"
 #include "profile/IniBatch.h"
 #include "profile/IniFunctions.h"
 
@@ -22,20 +23,14 @@ bool isStored(const std::u16string& section, std::u16string_view key)
     return profile::GetIniString(section, std::u16string{key}, kMissing) != kMissing;
 }
 
-char16_t foldAscii(char16_t c)
+// A new name goes to the list file at once: a run that ends without its
+// shut-down (a kill, a power cut) must not leave a record that LIST never
+// shows again.
+void addAndSave(NameTable& table, const std::u16string& name)
 {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-// Profile names match without regard to case (A to Z).
-bool sameRecordName(std::u16string_view a, std::u16string_view b)
-{
-    return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return foldAscii(x) == foldAscii(y); });
-}
-
-bool tableHolds(const NameTable& table, std::u16string_view name)
-{
-    return std::ranges::any_of(table, [&](const std::u16string& slot) { return sameRecordName(slot, name); });
+    if (addName(table, name) >= 0) {
+        saveNameListOf(table);
+    }
 }
 
 void showFileTexts(const std::u16string& path, DetailsState& state)
@@ -57,8 +52,8 @@ void showFileTexts(const std::u16string& path, DetailsState& state)
 void createRecord(const std::u16string& section, DetailsState& state, NameTable& table)
 {
     const bool hasMemo = isStored(section, kMemoKey);
-    if (!hasMemo || !tableHolds(table, section)) {
-        addName(table, section);
+    if (!hasMemo || !holdsName(table, section)) {
+        addAndSave(table, section);
     }
     {
         // The record is written whole or not at all.
@@ -114,9 +109,18 @@ void handleDrop(const DropData& drop, DetailsState& state, NameTable& table)
         // in "/" has none, and nothing is stored under an empty name.
         const std::u16string section = state.DetailSlot[1];
         state.recordName = section;
-        if (!section.empty()) {
+        // The profile refuses a name with a line break (a Linux file name may
+        // hold one): such a file is shown, but neither recorded nor listed.
+        state.recordStorable = !section.empty() && section.find_first_of(u"\r\n") == std::u16string::npos;
+        if (state.recordStorable) {
             if (isStored(section, kNameKey)) {
                 reconcileRecord(section, state);
+                // A record whose name the table lost (a run killed before its
+                // list file was saved, by this program or another) is listed
+                // again.
+                if (!holdsName(table, section)) {
+                    addAndSave(table, section);
+                }
             } else {
                 createRecord(section, state, table);
             }

@@ -47,27 +47,17 @@ std::optional<std::u16string> nameOf(const ListItemReader::Item& item)
 }
 
 // Appends the line of name to out, unless the line format cannot hold it: it
-// has no escape, so a quote, CR or LF would split the name, and a character
-// outside code page 932 would come back as "?". toCp932 turns exactly those
-// characters into "?" (0x3F, never a second byte), so counting question marks
-// finds them without decoding the bytes again.
+// has no escape, so a quote, CR or LF would split the name. A character
+// outside code page 932 is written as "?", as every line of the file is
+// converted: the name then reads back as the profile holds its section name,
+// so the record stays reachable from the list.
 void appendLine(std::string& out, const std::u16string& name)
 {
-    std::size_t questionMarks = 0;
-    for (const char16_t c : name) {
-        if (c == u'"' || c == u'\r' || c == u'\n') {
-            return;
-        }
-        questionMarks += c == u'?' ? 1 : 0;
-    }
-    const std::size_t start = out.size();
-    out += '"';
-    platform::appendCp932(name, out);
-    if (static_cast<std::size_t>(std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '?'))
-        != questionMarks) {
-        out.resize(start);
+    if (name.find_first_of(u"\"\r\n") != std::u16string::npos) {
         return;
     }
+    out += '"';
+    platform::appendCp932(name, out);
     out += "\"\r\n";
 }
 
@@ -203,6 +193,13 @@ bool SaveNameList()
     return session->replace([&](platform::ReplacementWriter& out) {
         return out.write(content) && (!state.keepFromFile || copyKept(*session, out));
     });
+}
+
+void saveNameListOf(const NameTable& table)
+{
+    if (&table == &NameList) {
+        SaveNameList();
+    }
 }
 
 } // namespace catalogue

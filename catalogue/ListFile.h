@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/NameList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,14 +40,19 @@ bool LoadNameList();
 // The new file replaces the old one atomically (see platform::AtomicReplace:
 // same folder, flushed to disk, the old file's permissions and owner kept, a
 // lock on ".<name>.lock" beside it), so a failed save leaves the previous file
-// whole. A name that would not read back as itself (one holding a double
-// quote, CR or LF, or a character code page 932 cannot represent) is left out
-// of the file. Returns true when the file was written. Returns false, writing
-// nothing, when the write fails, when the existing file is no regular file or
+// whole. A name holding a double quote, CR or LF, which the line would not
+// hold, is left out of the file; a character code page 932 cannot represent
+// is written as "?", as the profile writes it in the record's section name.
+// Returns true when the file was written. Returns false, writing nothing,
+// when the write fails, when the existing file is no regular file or
 // may not be written by this user, when the last load was incomplete (see
 // LoadNameList), or while NameList is held: the save then runs as soon as the
 // hold ends.
 bool SaveNameList();
+
+// Saves the list file (SaveNameList) when table is NameList, whose file it
+// is; any other table has none. For a change of the table that is for good.
+void saveNameListOf(const NameTable& table);
 
 // Splits list-file bytes into items, fed in chunks of any size. Items are
 // separated by commas and line ends (CR, LF or CR LF); blanks before an item

@@ -1,5 +1,8 @@
 #include "catalogue/NameList.h"
 
+#include "platform/Cp932.h"
+
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -21,7 +24,55 @@ std::deque<std::function<void()>>& deferredActions()
     return actions;
 }
 
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+bool isAscii(std::u16string_view text)
+{
+    return std::ranges::all_of(text, [](char16_t c) { return c < 0x80; });
+}
+
+// The bytes under which the files hold text, letters folded: folding A to Z
+// in UTF-16 first leaves every other character, and so every double-byte
+// character, as it is.
+void storedForm(std::u16string_view text, std::u16string& folded, std::string& out)
+{
+    folded.assign(text);
+    std::ranges::transform(folded, folded.begin(), foldAscii);
+    out.clear();
+    platform::appendCp932(folded, out);
+}
+
 } // namespace
+
+bool holdsName(const NameTable& table, std::u16string_view name)
+{
+    if (name.empty()) {
+        return false;
+    }
+    const auto sameLetters = [](std::u16string_view a, std::u16string_view b) {
+        return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return foldAscii(x) == foldAscii(y); });
+    };
+    // ASCII text is its own code page 932 form, so most names compare without
+    // a conversion.
+    const bool asciiName = isAscii(name);
+    std::u16string folded;
+    std::string wanted;
+    std::string stored;
+    storedForm(name, folded, wanted);
+    return std::ranges::any_of(table, [&](const std::u16string& slot) {
+        if (slot.empty()) {
+            return false;
+        }
+        if (asciiName && isAscii(slot)) {
+            return sameLetters(slot, name);
+        }
+        storedForm(slot, folded, stored);
+        return stored == wanted;
+    });
+}
 
 int addName(NameTable& table, std::u16string_view name)
 {

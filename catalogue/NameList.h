@@ -21,6 +21,12 @@ extern NameTable NameList;
 // name leaves the slot free.
 int addName(NameTable& table, std::u16string_view name);
 
+// True when a slot of table holds a name that the profile and the list file
+// store as name: the same code page 932 bytes (a character that code page
+// cannot hold is "?" in both), letters A to Z in either case, as profile
+// names match. The empty name is held by no table.
+bool holdsName(const NameTable& table, std::u16string_view name);
+
 // True while NameList is held: ShellSort holds it while it rearranges it, and
 // between two of its moves one name can stand in two slots and another in
 // none. While it is held nothing may change, sort or save the table.

@@ -14,14 +14,18 @@ namespace profile {
 class IniBatch {
 public:
     IniBatch();
+    ~IniBatch();
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
 
     // True when there was nothing to write or the profile now holds every
     // write; false leaves the file as it was, and reads then give what it
-    // holds.
-    [[nodiscard]] bool commit() { return m_batch.commit(); }
+    // holds. A failure is reported as a failed SetIniString is.
+    [[nodiscard]] bool commit();
 
 private:
     platform::ProfileBatch m_batch;
+    bool m_committed = false;
 };
 
 } // namespace profile

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace profile {
 namespace {
@@ -31,7 +32,26 @@ const std::string& nativePath()
     return platform::appSiblingNativePath(".ini");
 }
 
+bool hasLineBreak(const std::u16string& text)
+{
+    return upToNul(text).find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
 } // namespace
+
+void reportFailedWrite()
+{
+    // The program shows no messages, so a profile that cannot be written (a
+    // read-only folder) would lose every record in silence: the first failure
+    // says so on standard error, once per run.
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        std::fprintf(stderr, "%s: cannot write the profile %s: records, memos and the window's place are not kept\n",
+                     platform::appBaseName().c_str(), nativePath().c_str());
+        std::fflush(stderr);
+    }
+}
 
 std::u16string GetIniPath()
 {
@@ -65,9 +85,13 @@ std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
 bool SetIniString(std::u16string strSection, std::u16string strKey, std::u16string strValue)
 {
     const std::string& path = nativePath();
-    return WritePrivateProfileStringA(ansi(strSection).c_str(), ansi(strKey).c_str(),
-                                      ansi(strValue).c_str(), path.c_str())
+    const bool written = WritePrivateProfileStringA(ansi(strSection).c_str(), ansi(strKey).c_str(),
+                                                    ansi(strValue).c_str(), path.c_str())
         != 0;
+    if (!written && !hasLineBreak(strSection) && !hasLineBreak(strKey) && !hasLineBreak(strValue)) {
+        reportFailedWrite();
+    }
+    return written;
 }
 
 } // namespace profile

@@ -22,7 +22,14 @@ std::u16string GetIniString(std::u16string strSection, std::u16string strKey,
                             std::u16string strDefault);
 
 // Writes strValue as the value of strKey in strSection; an empty value is
-// stored as an empty value. True when the profile was written.
+// stored as an empty value. True when the profile was written. The first
+// write of a run that fails for the file (not for a line break) is reported
+// through reportFailedWrite.
 bool SetIniString(std::u16string strSection, std::u16string strKey, std::u16string strValue);
+
+// Says once per run on standard error that the profile cannot be written, so
+// that a user who started the program from a terminal learns why nothing is
+// kept; later calls say nothing.
+void reportFailedWrite();
 
 } // namespace profile

@@ -24,6 +24,33 @@ done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# Another package manager (a desktop's automatic updates) may hold apt's
+# locks: every call waits for them up to this many seconds instead of failing.
+lock_wait=600
+apt_get() {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C \
+    apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"
+}
+
+# DPkg::Lock::Timeout covers dpkg's locks, not the lock of the package lists
+# that "update" takes (apt 2.6 gives up at once there), so the update is
+# tried again while that lock is what stops it.
+update_lists() {
+  local deadline=$((SECONDS + lock_wait)) errors
+  errors=$(mktemp)
+  until apt_get update -qq 2>"$errors"; do
+    if ! grep -q '^E: Could not get lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    sleep 2
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+update_lists
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

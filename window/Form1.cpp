@@ -423,6 +423,7 @@ void Form1::showState()
     for (std::size_t i = 0; i < Label3.size(); ++i) {
         Label3[i]->setText(QString::fromStdU16String(m_state.DetailSlot[i]));
     }
+    Text1->setReadOnly(!m_state.recordStorable);
     const QString memo = QString::fromStdU16String(m_state.memo);
     if (Text1->text() != memo) {
         m_settingMemo = true;
@@ -646,9 +647,14 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         return;
     }
-    std::int16_t cancel = 0;
-    // 0: closed from the system menu or by the system; 1: closed by the program.
-    OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    // A signal, the session's end or a second close may follow the first:
+    // the shut-down runs once.
+    if (!m_shutDownRan) {
+        m_shutDownRan = true;
+        std::int16_t cancel = 0;
+        // 0: closed from the system menu or by the system; 1: closed by the program.
+        OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    }
     event->accept();
 }
 

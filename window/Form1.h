@@ -63,6 +63,8 @@ public:
     void OnFormLoad();
     // Never sets Cancel: the close always goes ahead.
     void OnFormQueryUnload(std::int16_t& Cancel, std::int16_t UnloadMode);
+    // True once a close has run the shut-down; later closes do not run it again.
+    bool shutDownRan() const { return m_shutDownRan; }
     void OnFormMouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
     void OnFormMouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y);
 
@@ -129,6 +131,7 @@ private:
     const QObject* m_pressed = nullptr; // the button box or caption a left press landed on
     bool m_settingMemo = false;         // the program is putting text into the memo
     bool m_closeDeferred = false;       // a close waits for the sort to end
+    bool m_shutDownRan = false;
 };
 
 } // namespace window

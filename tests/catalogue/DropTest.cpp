@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -269,6 +270,11 @@ TEST_F(DropTest, NamesOnlyLinuxAllowsNeverCorruptProfile)
         drop(path);
         const auto section = platform::fromUtf8(c.fileName);
         EXPECT_EQ(m_state.DetailSlot[1], section);
+        // A name the profile refuses is not listed either, however often
+        // its file is dropped, and its memo takes no input.
+        drop(path);
+        EXPECT_EQ(m_state.recordStorable, c.storable);
+        EXPECT_EQ(std::ranges::count(*m_table, section), c.storable ? 1 : 0);
         if (c.storable) {
             EXPECT_EQ(GetIniString(section, u"Name", u""), section);
             EXPECT_EQ(GetIniString(section, u"Pass", u""), path.substr(0, 127));

@@ -249,25 +249,27 @@ TEST_F(ListFileTest, NamesTheFormatCannotHoldAreLeftOutAndLoseNoOther)
     const struct {
         const char* name;
         std::u16string text;
-        bool kept;
+        std::u16string readBack; // empty: left out of the file
     } kCases[] = {
-        {"comma and leading blanks", u"  a, b", true},
-        {"trailing blanks", u"c  ", true},
-        {"backslash", u"d\\e", true},
-        {"full-width tilde", u"\uff5e", true},
-        {"double quote", u"say \"hi\"", false},
-        {"line feed", u"line\nfeed", false},
-        {"carriage return", u"cr\r", false},
-        {"outside code page 932", u"caf\u00e9", false},
-        {"astral", u"\U0001F600", false},
-        {"byte that is not UTF-8", platform::fromUtf8("bad\xff"), false},
+        {"comma and leading blanks", u"  a, b", u"  a, b"},
+        {"trailing blanks", u"c  ", u"c  "},
+        {"backslash", u"d\\e", u"d\\e"},
+        {"full-width tilde", u"\uff5e", u"\uff5e"},
+        {"double quote", u"say \"hi\"", u""},
+        {"line feed", u"line\nfeed", u""},
+        {"carriage return", u"cr\r", u""},
+        // Converted as the profile converts the record's section name.
+        {"outside code page 932", u"caf\u00e9", u"caf?"},
+        {"Hangul", u"한국.txt", u"??.txt"},
+        {"astral and accent", u"\U0001F600\u00e9.txt", u"??.txt"},
+        {"byte that is not UTF-8", platform::fromUtf8("bad\xff"), u"bad?"},
     };
     std::vector<std::u16string> kept;
     std::size_t slot = 0;
     for (const auto& c : kCases) {
         NameList[slot++] = c.text;
-        if (c.kept) {
-            kept.push_back(c.text);
+        if (!c.readBack.empty()) {
+            kept.push_back(c.readBack);
         }
     }
     EXPECT_TRUE(catalogue::SaveNameList());

@@ -19,12 +19,7 @@ for name in one two three four five six seven eight nine ten eleven; do
   printf '%s' "$name" >"$work/$name.txt"
 done
 
-mkfifo "$work/in"
-TMPDIR="$work" "$probe" <"$work/in" >"$work/probe.out" 2>"$work/probe.log" &
-pids+=($!)
-exec 4>"$work/in"
-wait_for 20 grep -q ready "$work/probe.out" || fail "probe did not start"
-x xdotool search --sync --onlyvisible --name '^NuvikDropSource$' >/dev/null || fail "no drag source"
+start_drag_source "$probe" "$work/probe.out"
 form=$(x xdotool search --sync --onlyvisible --name '^Nuvik [0-9]' | head -n 1)
 [ -n "$form" ] || fail "main window not found"
 profile() { cat "$work"/nuvik-drop-*/Nuvik.ini 2>/dev/null || true; }
@@ -38,16 +33,7 @@ has_lines() { [ "$(wc -l <"$work/probe.out")" -ge "$1" ]; }
 drop() {
   local name=$1 actions=$2 proposed=$3 file=$4 tx=$5 ty=$6 expected=$7
   echo "$actions $proposed $work/$file" >&4
-  x xdotool mousemove 800 200
-  sleep 0.2
-  x xdotool mousedown 1
-  sleep 0.3
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    x xdotool mousemove $((800 + (tx - 800) * step / 10)) $((200 + (ty - 200) * step / 10))
-    sleep 0.05
-  done
-  sleep 0.3
-  x xdotool mouseup 1
+  drag_from_source "$tx" "$ty"
   results=$((results + 1))
   wait_for 10 has_lines "$results" || fail "$name: the drag did not end"
   local got

@@ -47,3 +47,32 @@ start_xvfb() {
   export QT_QPA_PLATFORM=xcb
   wait_for 15 xdpyinfo || fail "display $DISPLAY does not answer"
 }
+
+# Starts a drag source, PROBE, writing to OUT: its window "NuvikDropSource"
+# lies at 700, 100, 200 x 200; a press there drags the file whose path was
+# written to descriptor 4, and it prints "ready" once shown and a line per
+# drag.
+start_drag_source() {
+  local probe=$1 out=$2
+  mkfifo "$work/in"
+  TMPDIR="$work" "$probe" <"$work/in" >"$out" 2>"$work/probe.log" &
+  pids+=($!)
+  exec 4>"$work/in"
+  wait_for 20 grep -q ready "$out" || fail "probe did not start"
+  x xdotool search --sync --onlyvisible --name '^NuvikDropSource$' >/dev/null || fail "no drag source"
+}
+
+# Drags from the source to X, Y on the screen in ten steps and releases.
+drag_from_source() {
+  local tx=$1 ty=$2
+  x xdotool mousemove 800 200
+  sleep 0.2
+  x xdotool mousedown 1
+  sleep 0.3
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    x xdotool mousemove $((800 + (tx - 800) * step / 10)) $((200 + (ty - 200) * step / 10))
+    sleep 0.05
+  done
+  sleep 0.3
+  x xdotool mouseup 1
+}
