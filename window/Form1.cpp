@@ -5,10 +5,12 @@
 #include "catalogue/ListFile.h"
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
+#include "platform/gui/EventYield.h"
 #include "platform/gui/WinUser.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
+#include "window/ListEntries.h"
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
@@ -22,7 +24,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -120,17 +123,26 @@ void Form1::createPanels()
     Picture2[0]->setAcceptDrops(true);
     Picture2[1]->setAcceptDrops(true);
 
-    List1 = new QListWidget(Picture2[1]);
+    // A view over a model of plain texts: 10,000 names make no 10,000 item
+    // objects, and with rows of one height the view lays them out at once.
+    m_listEntries = new ListEntries(this);
+    List1 = new QListView(Picture2[1]);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipsRect(kList));
+    List1->setUniformItemSizes(true);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setModel(m_listEntries);
     // Drops land on the list's viewport; both hand them to the form.
     List1->setAcceptDrops(true);
     List1->viewport()->setAcceptDrops(true);
     watch(List1, Control::List1, 0);
     watch(List1->viewport(), Control::List1, 0);
-    // The program only clears the list, which leaves no entry selected, so
-    // every selection is the user's, by mouse or keyboard.
-    connect(List1, &QListWidget::itemSelectionChanged, this, &Form1::OnList1Click);
+    // The program only replaces the entries, which leaves none selected and
+    // raises no selection change, so every selection is the user's, by mouse
+    // or keyboard.
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Form1::OnList1Click);
 
     Text1 = new QLineEdit(Picture2[0]);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -296,30 +308,25 @@ void Form1::runListCommand()
     // list is filled, not between the sort and the fill: the sort holds the
     // table itself, and the first yield adds a hold that lasts to the end.
     std::optional<catalogue::NameListHold> untilFilled;
-    const auto entries = catalogue::listCommand(catalogue::NameList, m_state, [&untilFilled] {
+    platform::gui::EventYield yield;
+    auto entries = catalogue::listCommand(catalogue::NameList, m_state, [&untilFilled, &yield] {
         if (!untilFilled) {
             untilFilled.emplace();
         }
-        QCoreApplication::processEvents();
+        yield();
     });
-    List1->clear();
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(entries.size()));
-    for (const auto& entry : entries) {
-        items.append(QString::fromStdU16String(entry));
-    }
-    List1->addItems(items);
+    m_listEntries->setEntries(std::move(entries));
     showState();
 }
 
 void Form1::OnList1Click()
 {
     // An event with no entry selected (the list was emptied) is not passed on.
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) {
         return;
     }
-    catalogue::showRecord(selected.front()->text().toStdU16String(), m_state);
+    catalogue::showRecord(m_listEntries->entry(selected.front().row()), m_state);
     showState();
 }
 

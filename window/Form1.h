@@ -17,13 +17,15 @@ class QDropEvent;
 class QEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
 class QPoint;
 
 namespace window {
+
+class ListEntries;
 
 // The program's one window: the skinned background, the text buttons
 // "EXIT", "LIST" and "DEL", the details panel and the list panel. Creating it
@@ -51,7 +53,7 @@ public:
     // The detail rows: captions and values (Label3(i) shows DetailSlot i).
     std::array<QLabel*, 7> Label2{};
     std::array<QLabel*, 7> Label3{};
-    QListWidget* List1 = nullptr;
+    QListView* List1 = nullptr;
     QLineEdit* Text1 = nullptr;
 
     // The button whose caption is lit, -1 when none is.
@@ -124,6 +126,7 @@ private:
     void showState();
 
     catalogue::DetailsState m_state;
+    ListEntries* m_listEntries = nullptr; // the entries List1 shows
     QPixmap m_background;
     QHash<const QObject*, ControlRef> m_controls;
     const QObject* m_pressed = nullptr; // the button box or caption a left press landed on

@@ -13,7 +13,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -44,7 +44,7 @@ QWidget* control(Form1& form, const QString& name)
         return &form;
     }
     if (name == QLatin1String("List1 viewport")) {
-        return form.findChild<QListWidget*>(QStringLiteral("List1"))->viewport();
+        return form.findChild<QListView*>(QStringLiteral("List1"))->viewport();
     }
     return form.findChild<QWidget*>(name);
 }
@@ -54,9 +54,20 @@ QLabel* label(Form1& form, const QString& name)
     return form.findChild<QLabel*>(name);
 }
 
-QListWidget* list(Form1& form)
+QListView* list(Form1& form)
 {
-    return form.findChild<QListWidget*>(QStringLiteral("List1"));
+    return form.findChild<QListView*>(QStringLiteral("List1"));
+}
+
+// The text of entry row of the list box.
+QString entry(Form1& form, int row)
+{
+    return list(form)->model()->index(row, 0).data().toString();
+}
+
+int entryCount(Form1& form)
+{
+    return list(form)->model()->rowCount();
 }
 
 QLineEdit* memo(Form1& form)
@@ -89,8 +100,8 @@ QString captionColours(Form1& form)
 QStringList entries(Form1& form)
 {
     QStringList texts;
-    for (int i = 0; i < list(form)->count(); ++i) {
-        texts << list(form)->item(i)->text();
+    for (int i = 0; i < entryCount(form); ++i) {
+        texts << entry(form, i);
     }
     return texts;
 }
@@ -365,7 +376,7 @@ void Form1Test::windowAfterStartUp()
     QVERIFY(control(form, QStringLiteral("Picture1_0"))->isVisibleTo(&form));
     QVERIFY(control(form, QStringLiteral("Picture1_1"))->isVisibleTo(&form));
     QCOMPARE(form.HoverIndex, std::int16_t{-1});
-    QCOMPARE(list(form)->count(), 0);
+    QCOMPARE(entryCount(form), 0);
 
     // The background bitmap unscaled at the top-left: a lilac bar at column
     // 120, the black field right of it; the end cap's mauve in each box.
@@ -473,8 +484,8 @@ void Form1Test::panelsThroughTheCommands()
     // A click on the entry shows the record and writes nothing.
     const std::string before = testsupport::readFile(profilePath(folder));
     label(form, QStringLiteral("Label3_1"))->clear();
-    QListWidget* box = list(form);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+    QListView* box = list(form);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(0, 0)).center());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
     QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), QStringLiteral("a.txt"));
     QCOMPARE(testsupport::readFile(profilePath(folder)), before);
@@ -501,12 +512,12 @@ void Form1Test::listEntryChosenByKeyboard()
     QCOMPARE(entries(form), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     QCOMPARE(panels(form), QStringLiteral("details hidden, list shown, DEL hidden"));
 
-    QListWidget* box = list(form);
+    QListView* box = list(form);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
-    QTRY_VERIFY(box->currentItem() != nullptr);
+    QTRY_VERIFY(box->currentIndex().isValid());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
-    QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), box->currentItem()->text());
+    QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), box->currentIndex().data().toString());
 }
 
 void Form1Test::dropAccepted_data()
@@ -552,7 +563,7 @@ void Form1Test::dropAccepted()
     QVERIFY(catalogue::NameList[1].empty());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
     QCOMPARE(memo(form)->text(), QString());
-    QCOMPARE(list(form)->count(), 0);
+    QCOMPARE(entryCount(form), 0);
 }
 
 void Form1Test::dropRefused_data()
@@ -897,8 +908,8 @@ void Form1Test::deleteDuringSortWaitsForIt()
     // next "LIST", as after any "DEL".
     QVERIFY(!hasSection(folder, "foo.txt"));
     QVERIFY(std::ranges::none_of(catalogue::NameList, [](const auto& name) { return name == u"foo.txt"; }));
-    QCOMPARE(list(form)->count(), int{catalogue::kNameListSlots} - 1);
-    QCOMPARE(list(form)->findItems(QStringLiteral("foo.txt"), Qt::MatchExactly).size(), 1);
+    QCOMPARE(entryCount(form), int{catalogue::kNameListSlots} - 1);
+    QCOMPARE(entries(form).count(QStringLiteral("foo.txt")), 1);
     QCOMPARE(panels(form), QStringLiteral("details hidden, list shown, DEL hidden"));
 }
 
