@@ -287,8 +287,12 @@ void Form1::OnPicture1Click(std::int16_t Index)
         catalogue::whenNameListFree([this] { runListCommand(); });
         break;
     case 2:
-        catalogue::whenNameListFree([this] {
-            catalogue::deleteCommand(catalogue::NameList, m_state);
+        // The record deleted is the one shown at the click, also when the
+        // delete waits for a sort and an action held before it shows another.
+        catalogue::whenNameListFree([this, clicked = m_state]() mutable {
+            const bool stillShown = m_state.recordName == clicked.recordName
+                && m_state.DetailSlot[1] == clicked.DetailSlot[1];
+            catalogue::deleteCommand(catalogue::NameList, stillShown ? m_state : clicked);
             showState();
         });
         break;
@@ -606,12 +610,14 @@ void Form1::dropEvent(QDropEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     // The shut-down saves NameList, which a running sort holds: the close
-    // waits for the sort to end, then runs once.
-    if (catalogue::nameListHeld()) {
+    // waits for the sort to end and for every action held with it, those
+    // that came after the close included, then runs once. After it nothing
+    // is left to change the table or the files.
+    if (catalogue::nameListActionsWaiting()) {
         event->ignore();
         if (!m_closeDeferred) {
             m_closeDeferred = true;
-            catalogue::whenNameListFree([this] {
+            catalogue::afterNameListActions([this] {
                 m_closeDeferred = false;
                 close();
             });

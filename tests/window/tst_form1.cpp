@@ -1,3 +1,5 @@
+#include "Form1TestSupport.h"
+
 #include "catalogue/DisplayTexts.h"
 #include "catalogue/NameList.h"
 #include "platform/Utf8.h"
@@ -27,6 +29,7 @@
 #include <string>
 
 using window::Form1;
+using namespace form1test;
 
 namespace {
 
@@ -38,54 +41,6 @@ const QColor kIdle(206, 156, 206);
 constexpr std::size_t kHoverSoundBytes = 1052;
 constexpr std::size_t kClickSoundBytes = 31484;
 
-QWidget* control(Form1& form, const QString& name)
-{
-    if (name == QLatin1String("Form1")) {
-        return &form;
-    }
-    if (name == QLatin1String("List1 viewport")) {
-        return form.findChild<QListView*>(QStringLiteral("List1"))->viewport();
-    }
-    return form.findChild<QWidget*>(name);
-}
-
-QLabel* label(Form1& form, const QString& name)
-{
-    return form.findChild<QLabel*>(name);
-}
-
-QListView* list(Form1& form)
-{
-    return form.findChild<QListView*>(QStringLiteral("List1"));
-}
-
-// The text of entry row of the list box.
-QString entry(Form1& form, int row)
-{
-    return list(form)->model()->index(row, 0).data().toString();
-}
-
-int entryCount(Form1& form)
-{
-    return list(form)->model()->rowCount();
-}
-
-QLineEdit* memo(Form1& form)
-{
-    return form.findChild<QLineEdit*>(QStringLiteral("Text1"));
-}
-
-// Which of the details panel, the list panel and "DEL" are shown.
-QString panels(Form1& form)
-{
-    const auto shown = [&](const char* name) {
-        return control(form, QLatin1String(name))->isHidden() ? "hidden" : "shown";
-    };
-    return QStringLiteral("details %1, list %2, DEL %3")
-        .arg(QLatin1String(shown("Picture2_0")), QLatin1String(shown("Picture2_1")),
-             QLatin1String(shown("Picture1_2")));
-}
-
 // The colours of the captions "EXIT", "LIST", "DEL".
 QString captionColours(Form1& form)
 {
@@ -95,116 +50,6 @@ QString captionColours(Form1& form)
         names << (c == kAccent ? QStringLiteral("accent") : c == kIdle ? QStringLiteral("idle") : c.name());
     }
     return names.join(u' ');
-}
-
-QStringList entries(Form1& form)
-{
-    QStringList texts;
-    for (int i = 0; i < entryCount(form); ++i) {
-        texts << entry(form, i);
-    }
-    return texts;
-}
-
-std::filesystem::path profilePath(const testsupport::TempFolder& folder)
-{
-    return folder.path() / "Nuvik.ini";
-}
-
-std::filesystem::path listPath(const testsupport::TempFolder& folder)
-{
-    return folder.path() / "Nuvik.dat";
-}
-
-std::filesystem::path makeFile(const testsupport::TempFolder& folder, const std::string& name,
-                               std::string_view content = "12345")
-{
-    const auto path = folder.path() / name;
-    testsupport::writeFile(path, content);
-    return path;
-}
-
-std::unique_ptr<QMimeData> filesMime(std::initializer_list<std::filesystem::path> paths)
-{
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
-    }
-    auto mime = std::make_unique<QMimeData>();
-    mime->setUrls(urls);
-    return mime;
-}
-
-struct DropAnswer {
-    bool enterAccepted;
-    bool moveAccepted;
-    bool dropAccepted;
-    Qt::DropAction dropAction;
-};
-
-// Sends a drag's enter, move and drop to target, offering copy and move as
-// file managers do.
-DropAnswer sendDrop(QWidget* target, const QMimeData& mime)
-{
-    const QPoint at = target->rect().center();
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    move.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    drop.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &drop);
-    const bool copies = enter.dropAction() == Qt::CopyAction && move.dropAction() == Qt::CopyAction;
-    return {enter.isAccepted(), move.isAccepted(), drop.isAccepted(),
-            copies ? drop.dropAction() : Qt::IgnoreAction};
-}
-
-void dropFile(Form1& form, const std::filesystem::path& path)
-{
-    const auto mime = filesMime({path});
-    sendDrop(&form, *mime);
-}
-
-std::u16string storedMemo(const std::u16string& section)
-{
-    return profile::GetIniString(section, u"Doc", u"(none)");
-}
-
-bool hasSection(const testsupport::TempFolder& folder, const std::string& name)
-{
-    return testsupport::readFile(profilePath(folder)).find("[" + name + "]") != std::string::npos;
-}
-
-// Fills slots 0 to count - 1 with names in descending order ("n09998", ...,
-// "n00000" for 9999), so that a sort moves nearly every one of them.
-void fillDescending(std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = QStringLiteral("n%1").arg(count - 1 - i, 5, 10, QLatin1Char('0')).toStdString();
-        catalogue::NameList[i] = platform::fromUtf8(name);
-    }
-}
-
-// Runs action once from the event loop while a sort holds NameList, posting
-// itself again until then; the posts end with form.
-void runDuringSort(Form1& form, std::function<void()> action, int tries = 100)
-{
-    QTimer::singleShot(0, &form, [&form, action = std::move(action), tries]() mutable {
-        if (catalogue::nameListHeld()) {
-            action();
-        } else if (tries > 0) {
-            runDuringSort(form, std::move(action), tries - 1);
-        }
-    });
-}
-
-void showAndWait(Form1& form)
-{
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
 } // namespace
