@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         window::setUpFonts();
-        platform::gui::openSoundDevice();
+        platform::gui::startOpeningSoundDevice();
         window::Form1 form;
         form.show();
         result = QApplication::exec();

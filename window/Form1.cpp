@@ -6,6 +6,7 @@
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
 #include "platform/gui/EventYield.h"
+#include "platform/gui/FirstPaint.h"
 #include "platform/gui/WinUser.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
@@ -214,8 +215,12 @@ void Form1::OnFormLoad()
     const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
     const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
     if (x == 0 && y == 0) {
-        profile::SetIniString(u"Locate", u"x", positionText(pos().x(), platform::gui::TwipsPerPixelX()));
-        profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
+        // The place the system chose is stored once the first frame is on
+        // the screen, so that rewriting a large profile does not hold the
+        // window back; a close before that stores it first.
+        m_firstRunPlace = {positionText(pos().x(), platform::gui::TwipsPerPixelX()),
+                           positionText(pos().y(), platform::gui::TwipsPerPixelY())};
+        platform::gui::afterFirstPaint(*this, [this] { writeFirstRunPlace(); });
     }
 
     SetWindowPos(this, nullptr, TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
@@ -230,6 +235,14 @@ void Form1::OnFormLoad()
     ToggleTitleBar(*this, false);
     P1CLS();
     HoverIndex = -1;
+}
+
+void Form1::writeFirstRunPlace()
+{
+    if (const auto place = std::exchange(m_firstRunPlace, std::nullopt)) {
+        profile::SetIniString(u"Locate", u"x", place->first);
+        profile::SetIniString(u"Locate", u"y", place->second);
+    }
 }
 
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
@@ -624,6 +637,7 @@ void Form1::closeEvent(QCloseEvent* event)
         }
         return;
     }
+    writeFirstRunPlace();
     std::int16_t cancel = 0;
     // 0: closed from the system menu or by the system; 1: closed by the program.
     OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -123,6 +126,7 @@ private:
     bool filterButtonMouse(QObject* watched, const ControlRef& ref, QMouseEvent* event);
     void dispatchDrop(const ControlRef& ref, QDropEvent* event);
     void runListCommand();
+    void writeFirstRunPlace();
     void showState();
 
     catalogue::DetailsState m_state;
@@ -132,6 +136,8 @@ private:
     const QObject* m_pressed = nullptr; // the button box or caption a left press landed on
     bool m_settingMemo = false;         // the program is putting text into the memo
     bool m_closeDeferred = false;       // a close waits for the sort to end
+    // A first run's place (x, y in twips) until it is stored.
+    std::optional<std::pair<std::u16string, std::u16string>> m_firstRunPlace;
 };
 
 } // namespace window

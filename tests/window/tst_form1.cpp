@@ -267,10 +267,12 @@ void Form1Test::startUpPosition()
     }
     Form1 form;
     QCOMPARE(form.pos(), place);
-    QCOMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))),
-             after.isEmpty() ? profile : after);
+    // A first run stores the place once the first frame is painted.
+    QCOMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))), profile);
     showAndWait(form);
     QCOMPARE(form.pos(), place);
+    QTRY_COMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))),
+                 after.isEmpty() ? profile : after);
 }
 
 void Form1Test::shutDownWritesPlaceThenList_data()
@@ -288,6 +290,8 @@ void Form1Test::shutDownWritesPlaceThenList()
     testsupport::writeFile(listPath(folder), "\"b.txt\"\r\n\"a.txt\"\r\n");
     Form1 form;
     showAndWait(form);
+    // The first run's place is stored right after the first frame.
+    QTRY_VERIFY(hasSection(folder, "Locate"));
     dropFile(form, makeFile(folder, "c.txt"));
     form.move(100, 50);
     QTRY_COMPARE(form.pos(), QPoint(100, 50));
