@@ -123,7 +123,12 @@ void startOpeningSoundDevice()
 {
     Player& p = player();
     if (!p.tried) {
-        opening() = std::thread([&p] { openDevice(p); });
+        opening() = std::thread([&p] {
+            openDevice(p);
+            // SDL keeps per-thread data (its error text) for threads it did
+            // not create until told to release it.
+            SDL_TLSCleanup();
+        });
     }
 }
 
