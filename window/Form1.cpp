@@ -23,9 +23,9 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>

@@ -6,10 +6,13 @@ namespace platform::gui {
 
 void EventYield::operator()()
 {
-    // Qt 6 has no cheap "is anything waiting" query; a dispatch when nothing
-    // waits costs a few microseconds, so a clock read keeps them rare.
-    const auto now = std::chrono::steady_clock::now();
-    if (now < m_next) {
+    // Qt 6 has no cheap "is anything waiting" query, and a dispatch when
+    // nothing waits costs microseconds; even a clock read costs more than a
+    // step of the sort, so it too is done only now and then.
+    if (m_calls++ % kCallsPerClockRead != 0) {
+        return;
+    }
+    if (std::chrono::steady_clock::now() < m_next) {
         return;
     }
     QCoreApplication::processEvents();
