@@ -18,10 +18,15 @@ app=$work/app
 mkdir -p "$app"
 cp "$build/Nuvik" "$app/Nuvik"
 
-# A first run each time: the profile and the list file as the fixture writes them.
+# A first run each time: the profile and the list file as the fixture writes
+# them. With "placed", the profile also holds a place stored by an earlier
+# run (one pixel right of and below the origin), as on every later start.
 fresh_files() {
   rm -f "$app"/Nuvik.* "$app"/.Nuvik.*
   "$tools/nuvik_write_fixture" "$app/Nuvik"
+  if [ "${1:-}" = placed ]; then
+    printf '[Locate]\r\nx=15\r\ny=15\r\n' >>"$app/Nuvik.ini"
+  fi
 }
 
 # Starts the program given, waits for its first frame, prints "<ms> <pid>".
@@ -63,24 +68,30 @@ echo "start-up to the first painted frame, median of $runs (ms): Nuvik $real_ms 
 awk -v r="$real_ms" -v b="$bare_ms" 'BEGIN { printf "start-up ratio: %.2f x the bare window (target <= 1.2)\n", r / b }'
 
 # Peak resident memory: the bare window after its first frame; the program
-# after its first frame and after a click on "LIST" has filled the list.
+# after its first frame and after a click on "LIST" has filled the list, on a
+# first run (which stores the place right after the first frame) and on a
+# start with a stored place.
 read -r _ pid < <(first_frame "$tools/nuvik_bare_window")
 sleep 1
 bare_peak=$(peak_mb "$pid")
 stop "$pid"
-fresh_files
-read -r _ pid < <(first_frame "$app/Nuvik")
-sleep 1
-before_peak=$(peak_mb "$pid")
-wid=$(xwininfo -root -children | awk '/"Nuvik 1.00"/ { print $1 }')
-[ -n "$wid" ] || fail "no window of Nuvik"
-x xdotool mousemove 56 70 click 1
+
 # The list shows its names in the accent colour once it is filled.
 listed() {
-  xwd -id "$wid" | convert xwd:- -crop 401x244+200+64 -format %c histogram:info:- | grep -qi 'FF9C00'
+  xwd -id "$1" | convert xwd:- -crop 401x244+200+64 -format %c histogram:info:- | grep -qi 'FF9C00'
 }
-wait_for 10 listed || fail "the list was not filled"
-sleep 1
-after_peak=$(peak_mb "$pid")
-stop "$pid"
-echo "peak resident memory (MB): Nuvik after LIST of 10,000 names $after_peak (before LIST $before_peak), bare Qt window $bare_peak (target <= 40)"
+
+for start in first-run placed; do
+  fresh_files "$start"
+  read -r _ pid < <(first_frame "$app/Nuvik")
+  sleep 1
+  before_peak=$(peak_mb "$pid")
+  wid=$(xwininfo -root -children | awk '/"Nuvik 1.00"/ { print $1 }')
+  [ -n "$wid" ] || fail "no window of Nuvik"
+  x xdotool mousemove 56 70 click 1
+  wait_for 10 listed "$wid" || fail "the list was not filled"
+  sleep 1
+  after_peak=$(peak_mb "$pid")
+  stop "$pid"
+  echo "peak resident memory, $start (MB): Nuvik after LIST of 10,000 names $after_peak (before LIST $before_peak), bare Qt window $bare_peak (target <= 40)"
+done
