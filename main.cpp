@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         window::SessionEnd sessionEnd;
         window::setUpFonts();
-        platform::gui::openSoundDevice();
+        platform::gui::startOpeningSoundDevice();
         window::Form1 form;
         sessionEnd.closes(form);
         form.show();

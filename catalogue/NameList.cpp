@@ -12,16 +12,43 @@ NameTable NameList;
 
 namespace {
 
-int& holdCount()
+struct HeldActions {
+    int holds = 0;
+    bool running = false; // a hold's end is running the queued actions
+    std::deque<std::function<void()>> actions;
+    std::deque<std::function<void()>> lastActions;
+};
+
+HeldActions& held()
 {
-    static int count = 0;
-    return count;
+    static HeldActions instance;
+    return instance;
 }
 
-std::deque<std::function<void()>>& deferredActions()
+bool waiting()
 {
-    static std::deque<std::function<void()>> actions;
-    return actions;
+    const HeldActions& h = held();
+    return h.holds > 0 || h.running || !h.actions.empty() || !h.lastActions.empty();
+}
+
+// Runs the queued actions in order, then the last ones. An action may hold the
+// table again (a second sort): the actions queued during that hold join the
+// end of the queue, and this loop, not the end of that hold, runs them, so
+// nothing overtakes an action queued before it.
+void runQueued()
+{
+    HeldActions& h = held();
+    if (h.running) {
+        return;
+    }
+    h.running = true;
+    while (h.holds == 0 && (!h.actions.empty() || !h.lastActions.empty())) {
+        auto& queue = h.actions.empty() ? h.lastActions : h.actions;
+        auto action = std::move(queue.front());
+        queue.pop_front();
+        action();
+    }
+    h.running = false;
 }
 
 char16_t foldAscii(char16_t c)
@@ -87,13 +114,28 @@ int addName(NameTable& table, std::u16string_view name)
 
 bool nameListHeld()
 {
-    return holdCount() > 0;
+    return held().holds > 0;
 }
 
 void whenNameListFree(std::function<void()> action)
 {
-    if (nameListHeld()) {
-        deferredActions().push_back(std::move(action));
+    if (waiting()) {
+        held().actions.push_back(std::move(action));
+        return;
+    }
+    action();
+}
+
+bool nameListActionsWaiting()
+{
+    const HeldActions& h = held();
+    return h.holds > 0 || !h.actions.empty() || !h.lastActions.empty();
+}
+
+void afterNameListActions(std::function<void()> action)
+{
+    if (waiting()) {
+        held().lastActions.push_back(std::move(action));
         return;
     }
     action();
@@ -101,19 +143,13 @@ void whenNameListFree(std::function<void()> action)
 
 NameListHold::NameListHold()
 {
-    ++holdCount();
+    ++held().holds;
 }
 
 NameListHold::~NameListHold()
 {
-    --holdCount();
-    // An action may hold the table again (a deferred sort); the actions behind
-    // it then stay queued until that hold ends and runs them itself.
-    auto& actions = deferredActions();
-    while (!nameListHeld() && !actions.empty()) {
-        auto action = std::move(actions.front());
-        actions.pop_front();
-        action();
+    if (--held().holds == 0) {
+        runQueued();
     }
 }
 

@@ -32,13 +32,24 @@ bool holdsName(const NameTable& table, std::u16string_view name);
 // none. While it is held nothing may change, sort or save the table.
 bool nameListHeld();
 
-// Runs action at once when NameList is not held; otherwise queues it, and the
-// queued actions run in the order they came as soon as the last hold ends (an
-// action that holds the table again defers the ones behind it once more).
+// Runs action at once when NameList is not held and no queued action waits;
+// otherwise queues it. The queued actions run one after another, in the order
+// they came, as soon as the last hold ends; an action that holds the table
+// again (a deferred sort) lets the ones queued meanwhile join the end of the
+// queue, so no action ever overtakes one queued before it.
 void whenNameListFree(std::function<void()> action);
 
+// True while NameList is held or queued actions wait to run (the one that is
+// running, if any, not counted).
+bool nameListActionsWaiting();
+
+// Like whenNameListFree, but a queued action runs only after every action that
+// whenNameListFree queued, those queued after it included, has run: for the
+// end of a run, after which nothing may change the table.
+void afterNameListActions(std::function<void()> action);
+
 // Holds NameList for its lifetime; holds nest. Ending the last one runs the
-// actions that whenNameListFree queued meanwhile.
+// actions queued meanwhile.
 class NameListHold {
 public:
     NameListHold();

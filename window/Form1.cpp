@@ -5,6 +5,8 @@
 #include "catalogue/ListFile.h"
 #include "catalogue/NameList.h"
 #include "platform/Application.h"
+#include "platform/gui/EventYield.h"
+#include "platform/gui/FirstPaint.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/WindowPlace.h"
 #include "profile/IniBatch.h"
@@ -12,6 +14,7 @@
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
 #include "window/MemoValidator.h"
+#include "window/ListEntries.h"
 #include "window/Sound.h"
 #include "window/TitleBar.h"
 
@@ -23,9 +26,10 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -141,17 +145,26 @@ void Form1::createPanels()
     Picture2[0]->setAcceptDrops(true);
     Picture2[1]->setAcceptDrops(true);
 
-    List1 = new QListWidget(Picture2[1]);
+    // A view over a model of plain texts: 10,000 names make no 10,000 item
+    // objects, and with rows of one height the view lays them out at once.
+    m_listEntries = new ListEntries(this);
+    List1 = new QListView(Picture2[1]);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(twipsRect(kList));
+    List1->setUniformItemSizes(true);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setModel(m_listEntries);
     // Drops land on the list's viewport; both hand them to the form.
     List1->setAcceptDrops(true);
     List1->viewport()->setAcceptDrops(true);
     watch(List1, Control::List1, 0);
     watch(List1->viewport(), Control::List1, 0);
-    // The program only clears the list, which leaves no entry selected, so
-    // every selection is the user's, by mouse or keyboard.
-    connect(List1, &QListWidget::itemSelectionChanged, this, &Form1::OnList1Click);
+    // The program only replaces the entries, which leaves none selected and
+    // raises no selection change, so every selection is the user's, by mouse
+    // or keyboard.
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Form1::OnList1Click);
 
     Text1 = new QLineEdit(Picture2[0]);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -226,9 +239,12 @@ void Form1::OnFormLoad()
     const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
     const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
     if (x == 0 && y == 0) {
-        const profile::IniBatch both;
-        profile::SetIniString(u"Locate", u"x", positionText(pos().x(), platform::gui::TwipsPerPixelX()));
-        profile::SetIniString(u"Locate", u"y", positionText(pos().y(), platform::gui::TwipsPerPixelY()));
+        // The place the system chose is stored once the first frame is on
+        // the screen, so that rewriting a large profile does not hold the
+        // window back; a close before that stores it first.
+        m_firstRunPlace = {positionText(pos().x(), platform::gui::TwipsPerPixelX()),
+                           positionText(pos().y(), platform::gui::TwipsPerPixelY())};
+        platform::gui::afterFirstPaint(*this, [this] { writeFirstRunPlace(); });
     }
 
     const QPoint stored(TwipsToPixels(static_cast<float>(x), platform::gui::TwipsPerPixelX()),
@@ -249,6 +265,15 @@ void Form1::OnFormLoad()
     ToggleTitleBar(*this, false);
     P1CLS();
     HoverIndex = -1;
+}
+
+void Form1::writeFirstRunPlace()
+{
+    if (const auto place = std::exchange(m_firstRunPlace, std::nullopt)) {
+        const profile::IniBatch both;
+        profile::SetIniString(u"Locate", u"x", place->first);
+        profile::SetIniString(u"Locate", u"y", place->second);
+    }
 }
 
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
@@ -309,8 +334,12 @@ void Form1::OnPicture1Click(std::int16_t Index)
         catalogue::whenNameListFree([this] { runListCommand(); });
         break;
     case 2:
-        catalogue::whenNameListFree([this] {
-            catalogue::deleteCommand(catalogue::NameList, m_state);
+        // The record deleted is the one shown at the click, also when the
+        // delete waits for a sort and an action held before it shows another.
+        catalogue::whenNameListFree([this, clicked = m_state]() mutable {
+            const bool stillShown = m_state.recordName == clicked.recordName
+                && m_state.DetailSlot[1] == clicked.DetailSlot[1];
+            catalogue::deleteCommand(catalogue::NameList, stillShown ? m_state : clicked);
             showState();
         });
         break;
@@ -330,30 +359,25 @@ void Form1::runListCommand()
     // list is filled, not between the sort and the fill: the sort holds the
     // table itself, and the first yield adds a hold that lasts to the end.
     std::optional<catalogue::NameListHold> untilFilled;
-    const auto entries = catalogue::listCommand(catalogue::NameList, m_state, [&untilFilled] {
+    platform::gui::EventYield yield;
+    auto entries = catalogue::listCommand(catalogue::NameList, m_state, [&untilFilled, &yield] {
         if (!untilFilled) {
             untilFilled.emplace();
         }
-        QCoreApplication::processEvents();
+        yield();
     });
-    List1->clear();
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(entries.size()));
-    for (const auto& entry : entries) {
-        items.append(QString::fromStdU16String(entry));
-    }
-    List1->addItems(items);
+    m_listEntries->setEntries(std::move(entries));
     showState();
 }
 
 void Form1::OnList1Click()
 {
     // An event with no entry selected (the list was emptied) is not passed on.
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) {
         return;
     }
-    catalogue::showRecord(selected.front()->text().toStdU16String(), m_state);
+    catalogue::showRecord(m_listEntries->entry(selected.front().row()), m_state);
     showState();
 }
 
@@ -368,6 +392,9 @@ void Form1::OnText1Change()
 void Form1::OnFormOLEDragDrop(const QMimeData& Data, std::int32_t /*Effect*/, std::int16_t /*Button*/,
                               std::int16_t /*Shift*/, float /*X*/, float /*Y*/)
 {
+    // A first run's place goes into the profile ahead of any record, as it
+    // did when it was stored before the window showed.
+    writeFirstRunPlace();
     // The data object lives only as long as the drop event; a drop that
     // waits for a sort keeps a copy of what it holds.
     catalogue::whenNameListFree([this, drop = dropDataOf(Data)] {
@@ -635,12 +662,14 @@ void Form1::dropEvent(QDropEvent* event)
 void Form1::closeEvent(QCloseEvent* event)
 {
     // The shut-down saves NameList, which a running sort holds: the close
-    // waits for the sort to end, then runs once.
-    if (catalogue::nameListHeld()) {
+    // waits for the sort to end and for every action held with it, those
+    // that came after the close included, then runs once. After it nothing
+    // is left to change the table or the files.
+    if (catalogue::nameListActionsWaiting()) {
         event->ignore();
         if (!m_closeDeferred) {
             m_closeDeferred = true;
-            catalogue::whenNameListFree([this] {
+            catalogue::afterNameListActions([this] {
                 m_closeDeferred = false;
                 close();
             });
@@ -651,6 +680,7 @@ void Form1::closeEvent(QCloseEvent* event)
     // the shut-down runs once.
     if (!m_shutDownRan) {
         m_shutDownRan = true;
+        writeFirstRunPlace();
         std::int16_t cancel = 0;
         // 0: closed from the system menu or by the system; 1: closed by the program.
         OnFormQueryUnload(cancel, event->spontaneous() ? 0 : 1);

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -17,13 +20,15 @@ class QDropEvent;
 class QEvent;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
 class QPoint;
 
 namespace window {
+
+class ListEntries;
 
 // The program's one window: the skinned background, the text buttons
 // "EXIT", "LIST" and "DEL", the details panel and the list panel. Creating it
@@ -51,7 +56,7 @@ public:
     // The detail rows: captions and values (Label3(i) shows DetailSlot i).
     std::array<QLabel*, 7> Label2{};
     std::array<QLabel*, 7> Label3{};
-    QListWidget* List1 = nullptr;
+    QListView* List1 = nullptr;
     QLineEdit* Text1 = nullptr;
 
     // The button whose caption is lit, -1 when none is.
@@ -123,15 +128,19 @@ private:
     bool filterButtonMouse(QObject* watched, const ControlRef& ref, QMouseEvent* event);
     void dispatchDrop(const ControlRef& ref, QDropEvent* event);
     void runListCommand();
+    void writeFirstRunPlace();
     void showState();
 
     catalogue::DetailsState m_state;
+    ListEntries* m_listEntries = nullptr; // the entries List1 shows
     QPixmap m_background;
     QHash<const QObject*, ControlRef> m_controls;
     const QObject* m_pressed = nullptr; // the button box or caption a left press landed on
     bool m_settingMemo = false;         // the program is putting text into the memo
     bool m_closeDeferred = false;       // a close waits for the sort to end
     bool m_shutDownRan = false;
+    // A first run's place (x, y in twips) until it is stored.
+    std::optional<std::pair<std::u16string, std::u16string>> m_firstRunPlace;
 };
 
 } // namespace window

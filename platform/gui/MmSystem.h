@@ -20,13 +20,20 @@ BOOL sndPlaySoundA(const void* pszSound, UINT fuSound);
 
 namespace platform::gui {
 
-// Opens the audio device, so that the first sound does not wait for it; call
-// once at start-up. sndPlaySoundA opens it on first use when this was not
-// called. Returns whether a device is open; a failure is final until
-// closeSoundDevice and is never reported otherwise.
+// Opens the audio device, so that the first sound does not wait for it.
+// sndPlaySoundA opens it on first use when this was not called. Returns
+// whether a device is open; a failure is final until closeSoundDevice and is
+// never reported otherwise.
 bool openSoundDevice();
 
-// Stops any sound, closes the device and shuts SDL's audio down.
+// Starts opening the audio device on a thread of its own and returns at
+// once: opening it can take a tenth of a second, which the window's start-up
+// need not wait for. Every other function here, sndPlaySoundA included, first
+// waits for that opening to end. Call it from the user-interface thread.
+void startOpeningSoundDevice();
+
+// Stops any sound, closes the device and shuts SDL's audio down (after an
+// opening still under way has ended).
 void closeSoundDevice();
 
 } // namespace platform::gui

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,10 +23,54 @@ struct Player {
     SDL_AudioSpec spec{};
 };
 
-Player& player()
+Player& unreadyPlayer()
 {
     static Player instance;
     return instance;
+}
+
+// The thread that startOpeningSoundDevice started; while it runs it alone
+// touches the player. Never destroyed: a program that ends through exit()
+// while it runs must not be stopped by a joinable thread's destructor.
+std::thread& opening()
+{
+    static auto* instance = new std::thread;
+    return *instance;
+}
+
+// The player, once an opening started in the background has ended.
+Player& player()
+{
+    if (opening().joinable()) {
+        opening().join();
+    }
+    return unreadyPlayer();
+}
+
+bool openDevice(Player& p)
+{
+    if (p.tried) {
+        return p.device != 0;
+    }
+    p.tried = true;
+    // The program owns its signals; SDL must not install handlers for them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kDeviceChannels;
+    want.samples = kDeviceFrames;
+    // No allowed changes: SDL converts to the hardware, so the device runs at exactly this format.
+    p.device = SDL_OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
+    if (p.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(p.device, 0);
+    return true;
 }
 
 void stopPlaying(const Player& p)
@@ -71,29 +116,20 @@ namespace platform::gui {
 
 bool openSoundDevice()
 {
+    return openDevice(player());
+}
+
+void startOpeningSoundDevice()
+{
     Player& p = player();
-    if (p.tried) {
-        return p.device != 0;
+    if (!p.tried) {
+        opening() = std::thread([&p] {
+            openDevice(p);
+            // SDL keeps per-thread data (its error text) for threads it did
+            // not create until told to release it.
+            SDL_TLSCleanup();
+        });
     }
-    p.tried = true;
-    // The program owns its signals; SDL must not install handlers for them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = kDeviceRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kDeviceChannels;
-    want.samples = kDeviceFrames;
-    // No allowed changes: SDL converts to the hardware, so the device runs at exactly this format.
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
-    if (p.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    SDL_PauseAudioDevice(p.device, 0);
-    return true;
 }
 
 void closeSoundDevice()

@@ -85,6 +85,33 @@ TEST_F(NameListTest, DeferredActionsRunInOrderWhenTheLastHoldEnds)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(NameListTest, LastActionsRunAfterEveryQueuedAction)
+{
+    std::vector<int> order;
+    catalogue::afterNameListActions([&order] { order.push_back(0); });
+    EXPECT_EQ(order, std::vector<int>{0});
+    order.clear();
+    {
+        catalogue::NameListHold hold;
+        catalogue::afterNameListActions([&order] {
+            // Nothing waits any more while the last action runs.
+            EXPECT_FALSE(catalogue::nameListActionsWaiting());
+            order.push_back(4);
+        });
+        catalogue::whenNameListFree([&order] {
+            order.push_back(1);
+            // A second sort: what it queues still comes before the last action.
+            catalogue::NameListHold again;
+            catalogue::whenNameListFree([&order] { order.push_back(3); });
+        });
+        catalogue::whenNameListFree([&order] { order.push_back(2); });
+        EXPECT_TRUE(catalogue::nameListActionsWaiting());
+        EXPECT_TRUE(order.empty());
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(catalogue::nameListActionsWaiting());
+}
+
 // Events that arrive during the yields of a sort of NameList: a second sort, a
 // "DEL" of a name, a drop of a new name and a shut-down's save. None may touch
 // the table or the file until the sort has finished; then each takes effect.

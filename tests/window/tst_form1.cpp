@@ -1,3 +1,5 @@
+#include "Form1TestSupport.h"
+
 #include "catalogue/DisplayTexts.h"
 #include "catalogue/NameList.h"
 #include "platform/Utf8.h"
@@ -13,7 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include <string>
 
 using window::Form1;
+using namespace form1test;
 
 namespace {
 
@@ -38,43 +41,6 @@ const QColor kIdle(206, 156, 206);
 constexpr std::size_t kHoverSoundBytes = 1052;
 constexpr std::size_t kClickSoundBytes = 31484;
 
-QWidget* control(Form1& form, const QString& name)
-{
-    if (name == QLatin1String("Form1")) {
-        return &form;
-    }
-    if (name == QLatin1String("List1 viewport")) {
-        return form.findChild<QListWidget*>(QStringLiteral("List1"))->viewport();
-    }
-    return form.findChild<QWidget*>(name);
-}
-
-QLabel* label(Form1& form, const QString& name)
-{
-    return form.findChild<QLabel*>(name);
-}
-
-QListWidget* list(Form1& form)
-{
-    return form.findChild<QListWidget*>(QStringLiteral("List1"));
-}
-
-QLineEdit* memo(Form1& form)
-{
-    return form.findChild<QLineEdit*>(QStringLiteral("Text1"));
-}
-
-// Which of the details panel, the list panel and "DEL" are shown.
-QString panels(Form1& form)
-{
-    const auto shown = [&](const char* name) {
-        return control(form, QLatin1String(name))->isHidden() ? "hidden" : "shown";
-    };
-    return QStringLiteral("details %1, list %2, DEL %3")
-        .arg(QLatin1String(shown("Picture2_0")), QLatin1String(shown("Picture2_1")),
-             QLatin1String(shown("Picture1_2")));
-}
-
 // The colours of the captions "EXIT", "LIST", "DEL".
 QString captionColours(Form1& form)
 {
@@ -84,116 +50,6 @@ QString captionColours(Form1& form)
         names << (c == kAccent ? QStringLiteral("accent") : c == kIdle ? QStringLiteral("idle") : c.name());
     }
     return names.join(u' ');
-}
-
-QStringList entries(Form1& form)
-{
-    QStringList texts;
-    for (int i = 0; i < list(form)->count(); ++i) {
-        texts << list(form)->item(i)->text();
-    }
-    return texts;
-}
-
-std::filesystem::path profilePath(const testsupport::TempFolder& folder)
-{
-    return folder.path() / "Nuvik.ini";
-}
-
-std::filesystem::path listPath(const testsupport::TempFolder& folder)
-{
-    return folder.path() / "Nuvik.dat";
-}
-
-std::filesystem::path makeFile(const testsupport::TempFolder& folder, const std::string& name,
-                               std::string_view content = "12345")
-{
-    const auto path = folder.path() / name;
-    testsupport::writeFile(path, content);
-    return path;
-}
-
-std::unique_ptr<QMimeData> filesMime(std::initializer_list<std::filesystem::path> paths)
-{
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
-    }
-    auto mime = std::make_unique<QMimeData>();
-    mime->setUrls(urls);
-    return mime;
-}
-
-struct DropAnswer {
-    bool enterAccepted;
-    bool moveAccepted;
-    bool dropAccepted;
-    Qt::DropAction dropAction;
-};
-
-// Sends a drag's enter, move and drop to target, offering copy and move as
-// file managers do.
-DropAnswer sendDrop(QWidget* target, const QMimeData& mime)
-{
-    const QPoint at = target->rect().center();
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    move.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, Qt::NoModifier);
-    drop.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &drop);
-    const bool copies = enter.dropAction() == Qt::CopyAction && move.dropAction() == Qt::CopyAction;
-    return {enter.isAccepted(), move.isAccepted(), drop.isAccepted(),
-            copies ? drop.dropAction() : Qt::IgnoreAction};
-}
-
-void dropFile(Form1& form, const std::filesystem::path& path)
-{
-    const auto mime = filesMime({path});
-    sendDrop(&form, *mime);
-}
-
-std::u16string storedMemo(const std::u16string& section)
-{
-    return profile::GetIniString(section, u"Doc", u"(none)");
-}
-
-bool hasSection(const testsupport::TempFolder& folder, const std::string& name)
-{
-    return testsupport::readFile(profilePath(folder)).find("[" + name + "]") != std::string::npos;
-}
-
-// Fills slots 0 to count - 1 with names in descending order ("n09998", ...,
-// "n00000" for 9999), so that a sort moves nearly every one of them.
-void fillDescending(std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = QStringLiteral("n%1").arg(count - 1 - i, 5, 10, QLatin1Char('0')).toStdString();
-        catalogue::NameList[i] = platform::fromUtf8(name);
-    }
-}
-
-// Runs action once from the event loop while a sort holds NameList, posting
-// itself again until then; the posts end with form.
-void runDuringSort(Form1& form, std::function<void()> action, int tries = 100)
-{
-    QTimer::singleShot(0, &form, [&form, action = std::move(action), tries]() mutable {
-        if (catalogue::nameListHeld()) {
-            action();
-        } else if (tries > 0) {
-            runDuringSort(form, std::move(action), tries - 1);
-        }
-    });
-}
-
-void showAndWait(Form1& form)
-{
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
 } // namespace
@@ -365,7 +221,7 @@ void Form1Test::windowAfterStartUp()
     QVERIFY(control(form, QStringLiteral("Picture1_0"))->isVisibleTo(&form));
     QVERIFY(control(form, QStringLiteral("Picture1_1"))->isVisibleTo(&form));
     QCOMPARE(form.HoverIndex, std::int16_t{-1});
-    QCOMPARE(list(form)->count(), 0);
+    QCOMPARE(entryCount(form), 0);
 
     // The background bitmap unscaled at the top-left: a lilac bar at column
     // 120, the black field right of it; the end cap's mauve in each box.
@@ -412,10 +268,12 @@ void Form1Test::startUpPosition()
     }
     Form1 form;
     QCOMPARE(form.pos(), place);
-    QCOMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))),
-             after.isEmpty() ? profile : after);
+    // A first run stores the place once the first frame is painted.
+    QCOMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))), profile);
     showAndWait(form);
     QCOMPARE(form.pos(), place);
+    QTRY_COMPARE(QByteArray::fromStdString(testsupport::readFile(profilePath(folder))),
+                 after.isEmpty() ? profile : after);
 }
 
 void Form1Test::shutDownWritesPlaceThenList_data()
@@ -433,6 +291,8 @@ void Form1Test::shutDownWritesPlaceThenList()
     testsupport::writeFile(listPath(folder), "\"b.txt\"\r\n\"a.txt\"\r\n");
     Form1 form;
     showAndWait(form);
+    // The first run's place is stored right after the first frame.
+    QTRY_VERIFY(hasSection(folder, "Locate"));
     dropFile(form, makeFile(folder, "c.txt"));
     form.move(100, 50);
     QTRY_COMPARE(form.pos(), QPoint(100, 50));
@@ -474,8 +334,8 @@ void Form1Test::panelsThroughTheCommands()
     // A click on the entry shows the record and writes nothing.
     const std::string before = testsupport::readFile(profilePath(folder));
     label(form, QStringLiteral("Label3_1"))->clear();
-    QListWidget* box = list(form);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+    QListView* box = list(form);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(0, 0)).center());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
     QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), QStringLiteral("a.txt"));
     QCOMPARE(testsupport::readFile(profilePath(folder)), before);
@@ -502,12 +362,12 @@ void Form1Test::listEntryChosenByKeyboard()
     QCOMPARE(entries(form), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     QCOMPARE(panels(form), QStringLiteral("details hidden, list shown, DEL hidden"));
 
-    QListWidget* box = list(form);
+    QListView* box = list(form);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
-    QTRY_VERIFY(box->currentItem() != nullptr);
+    QTRY_VERIFY(box->currentIndex().isValid());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
-    QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), box->currentItem()->text());
+    QCOMPARE(label(form, QStringLiteral("Label3_1"))->text(), box->currentIndex().data().toString());
 }
 
 void Form1Test::dropAccepted_data()
@@ -553,7 +413,7 @@ void Form1Test::dropAccepted()
     QVERIFY(catalogue::NameList[1].empty());
     QCOMPARE(panels(form), QStringLiteral("details shown, list hidden, DEL shown"));
     QCOMPARE(memo(form)->text(), QString());
-    QCOMPARE(list(form)->count(), 0);
+    QCOMPARE(entryCount(form), 0);
 }
 
 void Form1Test::dropRefused_data()
@@ -593,6 +453,9 @@ void Form1Test::dropWithoutFileList()
     Form1 form;
     QMimeData text;
     text.setText(QStringLiteral("dragged words"));
+    // The start-up's own write of a first run's place comes with the first frame.
+    showAndWait(form);
+    QTRY_VERIFY(testsupport::readFile(profilePath(folder)).starts_with("[Locate]"));
 
     // From start-up: the details panel and "DEL" show, nothing is written.
     const std::string atStart = testsupport::readFile(profilePath(folder));
@@ -898,8 +761,8 @@ void Form1Test::deleteDuringSortWaitsForIt()
     // next "LIST", as after any "DEL".
     QVERIFY(!hasSection(folder, "foo.txt"));
     QVERIFY(std::ranges::none_of(catalogue::NameList, [](const auto& name) { return name == u"foo.txt"; }));
-    QCOMPARE(list(form)->count(), int{catalogue::kNameListSlots} - 1);
-    QCOMPARE(list(form)->findItems(QStringLiteral("foo.txt"), Qt::MatchExactly).size(), 1);
+    QCOMPARE(entryCount(form), int{catalogue::kNameListSlots} - 1);
+    QCOMPARE(entries(form).count(QStringLiteral("foo.txt")), 1);
     QCOMPARE(panels(form), QStringLiteral("details hidden, list shown, DEL hidden"));
 }
 

@@ -115,6 +115,7 @@ private slots:
     void cleanup();
 
     void captureHoverThenClick();
+    void hoverWhileTheDeviceOpens();
     void cutOff_data();
     void cutOff();
     void silentWithoutDevice();
@@ -174,6 +175,18 @@ void SoundTest::captureHoverThenClick()
     QVERIFY(silent(capture, 0, hover.start));
     QVERIFY(silent(capture, hover.start + hover.length, click.start));
     QVERIFY(silent(capture, click.start + click.length, capture.size()));
+}
+
+void SoundTest::hoverWhileTheDeviceOpens()
+{
+    const QString path = m_dir.filePath(QStringLiteral("opening.raw"));
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+    platform::gui::startOpeningSoundDevice();
+    // At once, as a pointer already over a button when the window appears:
+    // the sound waits for the device and plays whole.
+    window::PlayResourceSound(101);
+    QTRY_VERIFY_WITH_TIMEOUT(arrivedWhole(path, m_hover), 10000);
+    QVERIFY(platform::gui::openSoundDevice());
 }
 
 void SoundTest::cutOff_data()
