@@ -3,8 +3,10 @@
 #include "platform/Cp932.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace catalogue {
 
@@ -56,20 +58,63 @@ char16_t foldAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
-bool isAscii(std::u16string_view text)
+// Whether a and b are held under the same bytes in code page 932, letters
+// A to Z folded. Equal units (after folding) are equal characters, so only
+// where they differ are the two characters converted; the first character
+// that differs ends the comparison.
+bool sameStoredName(std::u16string_view a, std::u16string_view b)
 {
-    return std::ranges::all_of(text, [](char16_t c) { return c < 0x80; });
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char16_t x = foldAscii(a[i]);
+        const char16_t y = foldAscii(b[j]);
+        if (x == y && x < 0xD800) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // Folding touches ASCII letters alone, which convert as themselves.
+        std::uint16_t cx = platform::nextCp932Code(a, i);
+        std::uint16_t cy = platform::nextCp932Code(b, j);
+        cx = cx < 0x80 ? foldAscii(static_cast<char16_t>(cx)) : cx;
+        cy = cy < 0x80 ? foldAscii(static_cast<char16_t>(cy)) : cy;
+        if (cx != cy) {
+            return false;
+        }
+    }
+    return i == a.size() && j == b.size();
 }
 
-// The bytes under which the files hold text, letters folded: folding A to Z
-// in UTF-16 first leaves every other character, and so every double-byte
-// character, as it is.
-void storedForm(std::u16string_view text, std::u16string& folded, std::string& out)
+// FNV-1a over the code page 932 codes of text, letters A to Z folded: texts
+// that sameStoredName finds alike hash alike.
+std::uint64_t storedNameHash(std::u16string_view text)
 {
-    folded.assign(text);
-    std::ranges::transform(folded, folded.begin(), foldAscii);
-    out.clear();
-    platform::appendCp932(folded, out);
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint16_t code = platform::nextCp932Code(text, i);
+        code = code < 0x80 ? foldAscii(static_cast<char16_t>(code)) : code;
+        hash = (hash ^ code) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// Where the names of one table stood when it was last scanned, by hash.
+struct NameIndex {
+    struct Entry {
+        std::uint64_t hash;
+        std::uint16_t slot;
+    };
+    static bool byHash(const Entry& a, const Entry& b) { return a.hash < b.hash; }
+
+    const NameTable* table = nullptr;
+    std::vector<Entry> entries;
+};
+
+NameIndex& nameIndex()
+{
+    static NameIndex index;
+    return index;
 }
 
 } // namespace
@@ -79,26 +124,35 @@ bool holdsName(const NameTable& table, std::u16string_view name)
     if (name.empty()) {
         return false;
     }
-    const auto sameLetters = [](std::u16string_view a, std::u16string_view b) {
-        return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return foldAscii(x) == foldAscii(y); });
-    };
-    // ASCII text is its own code page 932 form, so most names compare without
-    // a conversion.
-    const bool asciiName = isAscii(name);
-    std::u16string folded;
-    std::string wanted;
-    std::string stored;
-    storedForm(name, folded, wanted);
-    return std::ranges::any_of(table, [&](const std::u16string& slot) {
-        if (slot.empty()) {
-            return false;
+    // A drop of a known file asks this of a table of up to 10,000 names.
+    // The index answers "held" at once, once the slot it names is seen to
+    // hold the name; it is only a guide, so a table changed behind its back
+    // (a sort, a delete, a load) costs one full scan that builds it again, and
+    // every "not held" comes from such a scan.
+    NameIndex& index = nameIndex();
+    const std::uint64_t key = storedNameHash(name);
+    if (index.table == &table) {
+        const auto [first, last] = std::equal_range(index.entries.begin(), index.entries.end(),
+                                                    NameIndex::Entry{key, 0}, NameIndex::byHash);
+        for (auto it = first; it != last; ++it) {
+            if (sameStoredName(table[it->slot], name)) {
+                return true;
+            }
         }
-        if (asciiName && isAscii(slot)) {
-            return sameLetters(slot, name);
+    }
+    index.table = &table;
+    index.entries.clear();
+    bool held = false;
+    for (std::size_t slot = 0; slot < table.size(); ++slot) {
+        if (table[slot].empty()) {
+            continue;
         }
-        storedForm(slot, folded, stored);
-        return stored == wanted;
-    });
+        const std::uint64_t hash = storedNameHash(table[slot]);
+        index.entries.push_back({hash, static_cast<std::uint16_t>(slot)});
+        held = held || (hash == key && sameStoredName(table[slot], name));
+    }
+    std::ranges::sort(index.entries, NameIndex::byHash);
+    return held;
 }
 
 int addName(NameTable& table, std::u16string_view name)

@@ -95,6 +95,19 @@ void appendCp932(std::u16string_view text, std::string& out)
     out.resize(n);
 }
 
+std::uint16_t nextCp932Code(std::u16string_view text, std::size_t& pos)
+{
+    const char16_t c = text[pos++];
+    if (c == 0)
+        return 0;
+    const std::uint16_t code = reverseTable()[c];
+    if (code != 0)
+        return code;
+    if (isHighSurrogate(c) && pos < text.size() && isLowSurrogate(text[pos]))
+        ++pos;
+    return '?';
+}
+
 std::u16string fromCp932(std::string_view bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,14 @@ std::string toCp932(std::u16string_view text);
 
 // The same conversion, appended to out: no string of its own per call.
 void appendCp932(std::u16string_view text, std::string& out);
+
+// The code page 932 code of the character of text at pos, advancing pos past
+// it (a surrogate pair is one character): a single byte b as b, a double-byte
+// character as (lead << 8) | trail, "?" for a character that code page 932
+// cannot represent. pos must be less than text's size. toCp932 writes the same
+// codes, so two texts convert to the same bytes exactly when their codes
+// agree one by one.
+std::uint16_t nextCp932Code(std::u16string_view text, std::size_t& pos);
 
 // Code page 932 to UTF-16. Never fails: every byte sequence decodes as Windows
 // decodes it, 0x80, 0xA0 and 0xFD..0xFF included; a lead byte without a valid

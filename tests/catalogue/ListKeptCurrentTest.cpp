@@ -38,6 +38,9 @@ TEST(HoldsName, ComparesNamesAsTheFilesHoldThem)
         {"emoji and accent held as converted", u"??.txt", u"😀é.txt", true},
         {"converted name dropped", u"한국.txt", u"??.txt", true},
         {"Japanese name", u"日本.txt", u"日本.txt", true},
+        {"Japanese names that differ last", u"日本語.txt", u"日本人.txt", false},
+        {"lone surrogate held as converted", u"a?.txt", u"a\xD800.txt", true},
+        {"surrogate pair is one character", u"??.txt", u"\xD83D\xDE00.txt", false},
         // 0x83 0x41 and 0x83 0x61: trail bytes "A" and "a" of two characters.
         {"double-byte characters are not folded", u"ア.txt", u"ヂ.txt", false},
         {"full-width letters are not folded", u"ａ.txt", u"Ａ.txt", false},
