@@ -2,6 +2,7 @@
 
 #include "platform/ProfileDocument.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,5 +72,10 @@ private:
     std::string m_path;
     bool m_open = true;
 };
+
+// For tests: makes the store see file times in steps of tick, as a file
+// system with coarse times stamps them, and its clock run shift ahead of the
+// system's. Zero for both is the normal behaviour.
+void simulateCoarseFileTimes(std::chrono::nanoseconds tick, std::chrono::nanoseconds shift);
 
 } // namespace platform
