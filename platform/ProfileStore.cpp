@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -123,6 +124,28 @@ struct Content {
     long long readBegan = 0;
 };
 
+// Whether the file (name in the folder dirFd) is still the one of identity id
+// and holds exactly bytes. It is compared chunk by chunk, so that no second
+// copy of a large profile is made.
+bool fileHolds(int dirFd, const char* name, const Identity& id, std::string_view bytes)
+{
+    struct stat st {};
+    const UniqueFd fd = openRegularFile(dirFd, name, &st);
+    if (!fd.valid() || !(identityOf(st) == id) || static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    std::size_t pos = 0;
+    bool same = true;
+    const bool read = readChunks(fd.get(), [&](std::string_view chunk) {
+        same = chunk.size() <= bytes.size() - pos &&
+               std::memcmp(chunk.data(), bytes.data() + pos, chunk.size()) == 0;
+        pos += chunk.size();
+        return same;
+    });
+    struct stat after {};
+    return read && same && pos == bytes.size() && ::fstat(fd.get(), &after) == 0 &&
+           identityOf(after) == id;
+}
+
 Content currentContent(const std::string& path, int dirFd, const char* name, const struct stat& st)
 {
     Content content;
@@ -136,18 +159,16 @@ Content currentContent(const std::string& path, int dirFd, const char* name, con
     // A copy that is not settled yet is kept only while the file still holds
     // its bytes; they are compared, not parsed again.
     content.readBegan = clockNow();
-    content.read = readRegularFile(dirFd, name);
-    if (!entry)
-        return content;
-    if (content.read && content.read->stable && identityOf(content.read->status) == id &&
-        content.read->bytes == entry->doc->bytes()) {
-        entry->settled = !changedJustNow(id, content.readBegan);
-        content.cached = entry->doc;
-        content.settled = entry->settled;
-        content.read.reset();
-    } else {
+    if (entry) {
+        if (fileHolds(dirFd, name, id, entry->doc->bytes())) {
+            entry->settled = !changedJustNow(id, content.readBegan);
+            content.cached = entry->doc;
+            content.settled = entry->settled;
+            return content;
+        }
         g_cache.erase(path);
     }
+    content.read = readRegularFile(dirFd, name);
     return content;
 }
 
@@ -305,11 +326,7 @@ bool sameAsBase(const PendingBatch& batch, const struct stat* st, int dirFd, con
         return batch.baseMissing;
     if (!batch.base || !(identityOf(*st) == *batch.base))
         return false;
-    if (!batch.unsettledBase)
-        return true;
-    const auto read = readRegularFile(dirFd, name);
-    return read && read->stable && identityOf(read->status) == *batch.base &&
-           read->bytes == batch.unsettledBase->bytes();
+    return !batch.unsettledBase || fileHolds(dirFd, name, *batch.base, batch.unsettledBase->bytes());
 }
 
 bool commitBatch(PendingBatch batch)
