@@ -1,12 +1,14 @@
 // Reads the input as a profile file through every read function, then writes
-// a key into its first section and into a new one, once as one batch and once
-// as separate writes, and checks that both give the same bytes, that both
-// keys read back and that every other section reads back as before.
+// a key into its first section and into a new one, once as one batch, once as
+// separate writes and once as separate writes each on a fresh parse of the
+// file, and checks that all give the same bytes, that both keys read back and
+// that every other section reads back as before.
 
 #include "platform/ProfileApi.h"
 #include "platform/ProfileStore.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,31 +150,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = " a \"quoted\" memo ";
     const std::string firstSection = expected.empty() ? std::string() : expected.begin()->first;
     const bool intoFirst = !expected.empty() && !sameName(firstSection, "fuzz new");
-    // The writes one action makes; a batch of them must give the same bytes.
-    const auto writeAll = [&] {
-        check(WritePrivateProfileStringA("fuzz new", "Doc", value.c_str(), file) != 0);
-        if (intoFirst)
-            check(WritePrivateProfileStringA(firstSection.c_str(), "Key", "v", file) != 0);
+    // A NUL byte in a name splits it into several items of the list, which
+    // then name other sections or none: a write into an item that names no
+    // section may be refused (its header would not read back). A write into
+    // a section of the file must go in.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool hasNul = input.find('\0') != std::string_view::npos;
+    const bool mustWriteFirst =
+        intoFirst && (!hasNul || platform::loadProfile(path)->hasSection(firstSection));
+    const auto restoreInput = [&] {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     };
+    // A copy of the file renamed over it: no copy the store keeps matches it,
+    // so the next write starts from a fresh parse.
+    const auto replaceByCopy = [&] {
+        const std::string copy = path + ".copy";
+        {
+            const std::string bytes = readAll(path);
+            std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        check(std::rename(copy.c_str(), file) == 0);
+    };
+    // The writes one action makes; a batch of them, and separate writes on
+    // the kept copy or on fresh parses, must give the same bytes. Returns
+    // whether the write into the first section went in.
+    const auto writeAll = [&](bool freshParses) {
+        check(WritePrivateProfileStringA("fuzz new", "Doc", value.c_str(), file) != 0);
+        if (!intoFirst)
+            return false;
+        if (freshParses)
+            replaceByCopy();
+        const bool written = WritePrivateProfileStringA(firstSection.c_str(), "Key", "v", file) != 0;
+        check(written || !mustWriteFirst);
+        return written;
+    };
+    bool writtenInBatch = false;
     {
         platform::ProfileBatch batch(path);
-        writeAll();
+        writtenInBatch = writeAll(false);
         check(batch.commit());
     }
     const std::string batched = readAll(path);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    for (const bool freshParses : {false, true}) {
+        restoreInput();
+        check(writeAll(freshParses) == writtenInBatch);
+        check(readAll(path) == batched);
     }
-    writeAll();
-    check(readAll(path) == batched);
     expectSet(sectionOf(expected, "fuzz new"), "Doc", value);
-    if (intoFirst)
+    if (writtenInBatch)
         expectSet(expected[firstSection], "Key", "v");
-    // A NUL byte in a name splits it into several items of the list, which
-    // then name other sections or none: compare only files without NUL.
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (input.find('\0') == std::string_view::npos)
+    // Lists of names split at NUL bytes name other sections or none: compare
+    // only files without NUL.
+    if (!hasNul)
         check(snapshot(file, room + 256) == expected);
     return 0;
 }

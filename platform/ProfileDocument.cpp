@@ -438,9 +438,18 @@ std::optional<ProfileSplice> ProfileDocument::setValue(std::string_view section,
 void ProfileDocument::apply(const ProfileSplice& splice)
 {
     m_bytes.replace(splice.pos, splice.erase, splice.insert);
+    // A splice that begins with a line end gives one to the file's last line,
+    // which had none; when that line is a "[name]" line, the section's body
+    // now begins after it, as a fresh parse finds it.
+    const bool endsLastLine = splice.erase == 0 && std::string_view(splice.insert).starts_with(kCrLf);
+    const auto endHeaderLine = [&](Section& s) {
+        if (endsLastLine && s.body == splice.pos)
+            s.body += kCrLf.size();
+    };
     if (splice.addsSection) {
-        const std::size_t header =
-            splice.pos + (std::string_view(splice.insert).starts_with(kCrLf) ? kCrLf.size() : 0);
+        if (!m_sections.empty())
+            endHeaderLine(m_sections.back());
+        const std::size_t header = splice.pos + (endsLastLine ? kCrLf.size() : 0);
         addSection(header, header);
         addToSlots(m_sections.size() - 1);
         return;
@@ -448,6 +457,7 @@ void ProfileDocument::apply(const ProfileSplice& splice)
     // Offsets after the splice move by the change in length (modulo 2^N, which
     // adds a negative change correctly).
     const std::size_t delta = splice.insert.size() - splice.erase;
+    endHeaderLine(m_sections[splice.section]);
     m_sections[splice.section].end += delta;
     for (std::size_t j = splice.section + 1; j < m_sections.size(); ++j) {
         m_sections[j].header += delta;

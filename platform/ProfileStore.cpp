@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -17,45 +18,66 @@ namespace platform {
 
 namespace {
 
+// File times in nanoseconds since the epoch.
+long long nanoseconds(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+// Set by simulateCoarseFileTimes.
+long long g_tickNs = 0;
+long long g_shiftNs = 0;
+
 struct Identity {
     dev_t dev;
     ino_t ino;
     off_t size;
-    timespec mtime;
-    timespec ctime;
+    long long mtime;
+    long long ctime;
 
-    bool operator==(const Identity& other) const
-    {
-        return dev == other.dev && ino == other.ino && size == other.size &&
-               mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
-               ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
-    }
+    bool operator==(const Identity& other) const = default;
 };
 
 Identity identityOf(const struct stat& st)
 {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    const auto step = [](long long t) { return g_tickNs > 0 ? t - t % g_tickNs : t; };
+    return {st.st_dev, st.st_ino, st.st_size, step(nanoseconds(st.st_mtim)),
+            step(nanoseconds(st.st_ctim))};
+}
+
+// The clock the kernel stamps file times from.
+long long clockNow()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return nanoseconds(t) + g_shiftNs;
 }
 
 // File times come from the kernel's coarse clock: two changes within one of
-// its ticks can leave size and times alike. A copy is therefore kept only
-// once the file's last change lies clearly in the past, as git does for its
-// index; until then each call reads the file again.
-bool changedJustNow(const Identity& id)
+// its ticks can leave size and times alike. A read therefore shows the
+// file's content for good only when it began once the file's last change lay
+// clearly in the past, as git trusts its index; a read that began earlier may
+// miss a change made after it with the same stamp.
+bool changedJustNow(const Identity& id, long long readBegan)
 {
-    constexpr long kMarginNs = 20'000'000;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    const long long changed = id.ctime.tv_sec * 1'000'000'000LL + id.ctime.tv_nsec;
-    const long long current = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-    return changed >= current - kMarginNs;
+    constexpr long long kMarginNs = 20'000'000;
+    return id.ctime >= readBegan - kMarginNs - g_tickNs;
 }
 
 // A few recently used profiles, the most recent first. The program uses one
 // profile; the limit only bounds memory when a process touches many.
 class Cache {
 public:
-    std::shared_ptr<ProfileDocument> find(const std::string& path, const Identity& id)
+    struct Entry {
+        std::string path;
+        Identity id;
+        std::shared_ptr<ProfileDocument> doc;
+        // Whether a read that began after the file's last change settled
+        // (see changedJustNow) found doc's bytes. A copy kept right after a
+        // write is not: another program may still rewrite the file with the
+        // same size and stamps, and the copy is compared with the file until
+        // a read shows it for good.
+        bool settled;
+    };
+
+    Entry* find(const std::string& path, const Identity& id)
     {
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].path == path) {
@@ -63,18 +85,19 @@ public:
                     return nullptr;
                 if (i != 0)
                     std::swap(m_entries[0], m_entries[i]);
-                return m_entries[0].doc;
+                return &m_entries[0];
             }
         }
         return nullptr;
     }
 
-    void put(const std::string& path, const Identity& id, std::shared_ptr<ProfileDocument> doc)
+    void put(const std::string& path, const Identity& id, std::shared_ptr<ProfileDocument> doc,
+             bool settled)
     {
         erase(path);
         if (m_entries.size() == kLimit)
             m_entries.pop_back();
-        m_entries.insert(m_entries.begin(), Entry{path, id, std::move(doc)});
+        m_entries.insert(m_entries.begin(), Entry{path, id, std::move(doc), settled});
     }
 
     void erase(const std::string& path)
@@ -84,17 +107,70 @@ public:
 
 private:
     static constexpr std::size_t kLimit = 4;
-    struct Entry {
-        std::string path;
-        Identity id;
-        std::shared_ptr<ProfileDocument> doc;
-    };
     std::vector<Entry> m_entries;
 };
 
 // Guards the cache; a write holds it from its read to its rename.
 std::mutex g_mutex;
 Cache g_cache;
+
+// What the file (name in the folder dirFd, or AT_FDCWD) whose status is st
+// holds: the cached copy while it is the file's, or else the file's bytes as
+// read now, or neither when it cannot be read.
+struct Content {
+    std::shared_ptr<ProfileDocument> cached;
+    bool settled = false; // the cached copy is known to be the file's for good
+    std::optional<FileBytes> read;
+    long long readBegan = 0;
+};
+
+// Whether the file (name in the folder dirFd) is still the one of identity id
+// and holds exactly bytes. It is compared chunk by chunk, so that no second
+// copy of a large profile is made.
+bool fileHolds(int dirFd, const char* name, const Identity& id, std::string_view bytes)
+{
+    struct stat st {};
+    const UniqueFd fd = openRegularFile(dirFd, name, &st);
+    if (!fd.valid() || !(identityOf(st) == id) || static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    std::size_t pos = 0;
+    bool same = true;
+    const bool read = readChunks(fd.get(), [&](std::string_view chunk) {
+        same = chunk.size() <= bytes.size() - pos &&
+               std::memcmp(chunk.data(), bytes.data() + pos, chunk.size()) == 0;
+        pos += chunk.size();
+        return same;
+    });
+    struct stat after {};
+    return read && same && pos == bytes.size() && ::fstat(fd.get(), &after) == 0 &&
+           identityOf(after) == id;
+}
+
+Content currentContent(const std::string& path, int dirFd, const char* name, const struct stat& st)
+{
+    Content content;
+    const Identity id = identityOf(st);
+    Cache::Entry* entry = g_cache.find(path, id);
+    if (entry && entry->settled) {
+        content.cached = entry->doc;
+        content.settled = true;
+        return content;
+    }
+    // A copy that is not settled yet is kept only while the file still holds
+    // its bytes; they are compared, not parsed again.
+    content.readBegan = clockNow();
+    if (entry) {
+        if (fileHolds(dirFd, name, id, entry->doc->bytes())) {
+            entry->settled = !changedJustNow(id, content.readBegan);
+            content.cached = entry->doc;
+            content.settled = entry->settled;
+            return content;
+        }
+        g_cache.erase(path);
+    }
+    content.read = readRegularFile(dirFd, name);
+    return content;
+}
 
 const std::shared_ptr<const ProfileDocument>& emptyDocument()
 {
@@ -149,12 +225,12 @@ std::shared_ptr<ProfileDocument> fileUnderLock(const std::string& path,
     const struct stat* old = session.existing();
     if (!old)
         return std::make_shared<ProfileDocument>();
-    if (auto doc = g_cache.find(path, identityOf(*old)))
-        return doc;
-    auto loaded = readRegularFile(session.folder(), session.name().c_str());
-    if (!loaded)
+    Content content = currentContent(path, session.folder(), session.name().c_str(), *old);
+    if (content.cached)
+        return std::move(content.cached);
+    if (!content.read)
         return nullptr;
-    return std::make_shared<ProfileDocument>(std::move(loaded->bytes));
+    return std::make_shared<ProfileDocument>(std::move(content.read->bytes));
 }
 
 // The pending state of an open ProfileBatch.
@@ -167,6 +243,10 @@ struct PendingBatch {
     // The identity of the file doc was read from when that read can be
     // trusted to match it (see changedJustNow); nullopt otherwise.
     std::optional<Identity> base;
+    // The bytes doc started from, while base alone cannot tell them from a
+    // rewrite of the same size and stamps (the copy a write just kept): the
+    // commit compares the file with them.
+    std::shared_ptr<const ProfileDocument> unsettledBase;
     bool baseMissing = false;
     // Every change made, also those the pending copy already said: they are
     // applied again, in order, when another writer changed the file meanwhile.
@@ -200,20 +280,25 @@ bool startBatch(PendingBatch& batch)
     }
     if (!S_ISREG(st.st_mode))
         return false;
-    const Identity id = identityOf(st);
-    if (auto cached = g_cache.find(batch.path, id)) {
+    Content content = currentContent(batch.path, AT_FDCWD, batch.path.c_str(), st);
+    if (auto cached = std::move(content.cached)) {
         g_cache.erase(batch.path);
-        batch.doc = cached.use_count() == 1 ? std::move(cached)
-                                            : std::make_shared<ProfileDocument>(*cached);
-        batch.base = id;
+        batch.base = identityOf(st);
+        if (!content.settled) {
+            // The first change copies it (see writeToBatch).
+            batch.unsettledBase = cached;
+            batch.doc = std::move(cached);
+        } else {
+            batch.doc = cached.use_count() == 1 ? std::move(cached)
+                                                : std::make_shared<ProfileDocument>(*cached);
+        }
         return true;
     }
-    auto loaded = readRegularFile(AT_FDCWD, batch.path.c_str());
-    if (!loaded)
+    if (!content.read)
         return false;
-    batch.doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
-    const Identity loadedId = identityOf(loaded->status);
-    if (loaded->stable && !changedJustNow(loadedId))
+    batch.doc = std::make_shared<ProfileDocument>(std::move(content.read->bytes));
+    const Identity loadedId = identityOf(content.read->status);
+    if (content.read->stable && !changedJustNow(loadedId, content.readBegan))
         batch.base = loadedId;
     return true;
 }
@@ -233,23 +318,33 @@ bool writeToBatch(PendingBatch& batch, const ProfileChange& change)
     return true;
 }
 
+// Whether the file (name in the folder dirFd) whose status is st, or nullptr
+// when there is none, still holds what the batch started from.
+bool sameAsBase(const PendingBatch& batch, const struct stat* st, int dirFd, const char* name)
+{
+    if (!st)
+        return batch.baseMissing;
+    if (!batch.base || !(identityOf(*st) == *batch.base))
+        return false;
+    return !batch.unsettledBase || fileHolds(dirFd, name, *batch.base, batch.unsettledBase->bytes());
+}
+
 bool commitBatch(PendingBatch batch)
 {
-    const auto sameAsBase = [&batch](const struct stat* now) {
-        return now ? batch.base && identityOf(*now) == *batch.base : batch.baseMissing;
-    };
+    if (batch.changes.empty())
+        return true;
     // Writes that changed nothing in a file nobody else changed leave it be,
     // lock and all.
     struct stat now {};
     const bool exists = ::stat(batch.path.c_str(), &now) == 0;
-    if (batch.changes.empty() || (!batch.dirty && (exists || errno == ENOENT) &&
-                                  sameAsBase(exists ? &now : nullptr)))
+    if (!batch.dirty && (exists || errno == ENOENT) &&
+        sameAsBase(batch, exists ? &now : nullptr, AT_FDCWD, batch.path.c_str()))
         return true;
     const auto session = AtomicReplace::begin(batch.path);
     if (!session)
         return false;
     std::shared_ptr<ProfileDocument> doc;
-    if (sameAsBase(session->existing())) {
+    if (sameAsBase(batch, session->existing(), session->folder(), session->name().c_str())) {
         if (!batch.dirty)
             return true;
         doc = std::move(batch.doc);
@@ -258,6 +353,7 @@ bool commitBatch(PendingBatch batch)
         // have been for separate writes. The pending copy goes first, so that
         // two whole copies are never held.
         batch.doc.reset();
+        batch.unsettledBase.reset();
         doc = fileUnderLock(batch.path, *session);
         if (!doc)
             return false;
@@ -276,7 +372,7 @@ bool commitBatch(PendingBatch batch)
         g_cache.erase(batch.path);
         return false;
     }
-    g_cache.put(batch.path, identityOf(written), std::move(doc));
+    g_cache.put(batch.path, identityOf(written), std::move(doc), false);
     return true;
 }
 
@@ -290,15 +386,15 @@ std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return emptyDocument();
-    if (auto doc = g_cache.find(path, identityOf(st)))
-        return doc;
-    auto loaded = readRegularFile(AT_FDCWD, path.c_str());
-    if (!loaded)
+    Content content = currentContent(path, AT_FDCWD, path.c_str(), st);
+    if (content.cached)
+        return std::move(content.cached);
+    if (!content.read)
         return emptyDocument();
-    auto doc = std::make_shared<ProfileDocument>(std::move(loaded->bytes));
-    const Identity id = identityOf(loaded->status);
-    if (loaded->stable && !changedJustNow(id))
-        g_cache.put(path, id, doc);
+    auto doc = std::make_shared<ProfileDocument>(std::move(content.read->bytes));
+    const Identity id = identityOf(content.read->status);
+    if (content.read->stable && !changedJustNow(id, content.readBegan))
+        g_cache.put(path, id, doc, true);
     else
         g_cache.erase(path);
     return doc;
@@ -347,7 +443,7 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         doc->apply(*splice);
         // The new file is the one this call made under the lock; its copy is
         // kept at once, so that a run of writes parses nothing again.
-        g_cache.put(path, identityOf(written), std::move(doc));
+        g_cache.put(path, identityOf(written), std::move(doc), false);
         return true;
     }
 
@@ -358,8 +454,16 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         return true;
     if (!session->replace([&](ReplacementWriter& out) { return out.write(*rest); }, &written))
         return false;
-    g_cache.put(path, identityOf(written), std::make_shared<ProfileDocument>(std::move(*rest)));
+    g_cache.put(path, identityOf(written), std::make_shared<ProfileDocument>(std::move(*rest)),
+                false);
     return true;
+}
+
+void simulateCoarseFileTimes(std::chrono::nanoseconds tick, std::chrono::nanoseconds shift)
+{
+    std::lock_guard guard(g_mutex);
+    g_tickNs = tick.count();
+    g_shiftNs = shift.count();
 }
 
 ProfileBatch::ProfileBatch(std::string path) : m_path(std::move(path))

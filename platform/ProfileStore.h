@@ -2,6 +2,7 @@
 
 #include "platform/ProfileDocument.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,10 @@ namespace platform {
 // The current content of the profile file at path (native), parsed; an empty
 // document when the file is missing or cannot be read. The file is looked at
 // on every call; a parsed copy is reused only while the file's device, inode,
-// size, modification and change times are those it was read with.
+// size, modification and change times are those it was read with, and a copy
+// kept right after a write of this process only while the file also holds
+// its bytes, until a read made once the file's stamps lie clearly in the past
+// has found them.
 std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path);
 
 // One change of a profile file.
@@ -71,5 +75,10 @@ private:
     std::string m_path;
     bool m_open = true;
 };
+
+// For tests: makes the store see file times in steps of tick, as a file
+// system with coarse times stamps them, and its clock run shift ahead of the
+// system's. Zero for both is the normal behaviour.
+void simulateCoarseFileTimes(std::chrono::nanoseconds tick, std::chrono::nanoseconds shift);
 
 } // namespace platform

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   binutils-mingw-w64
   libxcb1-dev
   xvfb openbox xdotool x11-apps x11-utils imagemagick
