@@ -1,3 +1,4 @@
+#include "platform/gui/FirstPaint.h"
 #include "platform/gui/MmSystem.h"
 #include "platform/gui/QtPlatform.h"
 #include "window/Fonts.h"
@@ -29,9 +30,10 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         window::SessionEnd sessionEnd;
         window::setUpFonts();
-        platform::gui::startOpeningSoundDevice();
         window::Form1 form;
         sessionEnd.closes(form);
+        // SDL and its audio libraries load after the first frame.
+        platform::gui::afterFirstPaint(form, [] { platform::gui::startOpeningSoundDevice(); });
         form.show();
         result = QApplication::exec();
     }
