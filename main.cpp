@@ -32,7 +32,10 @@ int main(int argc, char* argv[])
         window::setUpFonts();
         window::Form1 form;
         sessionEnd.closes(form);
-        // SDL and its audio libraries load after the first frame.
+        // Loading SDL and its audio libraries and asking the sound servers
+        // for a device would slow the window's start down: that starts once
+        // the first frame is on the screen. A sound asked for before the
+        // device is open waits for it and plays whole.
         platform::gui::afterFirstPaint(form, [] { platform::gui::startOpeningSoundDevice(); });
         form.show();
         result = QApplication::exec();
