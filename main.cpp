@@ -1,3 +1,4 @@
+#include "platform/gui/FirstPaint.h"
 #include "platform/gui/MmSystem.h"
 #include "platform/gui/QtPlatform.h"
 #include "window/Fonts.h"
@@ -29,9 +30,13 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         window::SessionEnd sessionEnd;
         window::setUpFonts();
-        platform::gui::startOpeningSoundDevice();
         window::Form1 form;
         sessionEnd.closes(form);
+        // Loading SDL and its audio libraries and asking the sound servers
+        // for a device would slow the window's start down: that starts once
+        // the first frame is on the screen. A sound asked for before the
+        // device is open waits for it and plays whole.
+        platform::gui::afterFirstPaint(form, [] { platform::gui::startOpeningSoundDevice(); });
         form.show();
         result = QApplication::exec();
     }

@@ -79,6 +79,7 @@ Form1::Form1()
     // gives it its size, and SetWindowPos keeps it fixed at that size.
     setFixedSize(size());
     setMouseTracking(true);
+    startReadingFiles();
     m_background.load(QStringLiteral(":/BITMAP/background"));
     setWindowIcon(QIcon(QStringLiteral(":/ICON/1")));
     createButtons();
@@ -209,9 +210,29 @@ void Form1::watch(QWidget* widget, Control kind, std::int16_t index)
     widget->installEventFilter(this);
 }
 
+void Form1::startReadingFiles()
+{
+    // Both paths are worked out here, so the thread only looks them up.
+    catalogue::GetListPath();
+    profile::GetIniPath();
+    m_startupReads = std::async(std::launch::async, [] {
+        catalogue::LoadNameList();
+        // The stored place is used whole, beyond 16 bits too, so a window
+        // closed far right of or below the origin reopens where it was.
+        const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
+        const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
+        return std::pair{x, y};
+    });
+}
+
 void Form1::OnFormLoad()
 {
-    catalogue::LoadNameList();
+    // The list file and the profile are read, in that order, while the
+    // widgets are made: the window waits for the slower of the two alone.
+    if (!m_startupReads.valid()) {
+        startReadingFiles();
+    }
+    const auto [x, y] = m_startupReads.get();
 
     for (std::size_t i = 0; i < Picture2.size(); ++i) {
         setBackColor(Picture2[i], kBlack);
@@ -234,10 +255,6 @@ void Form1::OnFormLoad()
     setBoxColor(Text1, kBlack);
     setForeColor(Text1, kAccent);
 
-    // The stored place is used whole, beyond 16 bits too, so a window closed
-    // far right of or below the origin reopens where it was.
-    const std::int32_t x = profile::GetIniInteger(u"Locate", u"x", 0);
-    const std::int32_t y = profile::GetIniInteger(u"Locate", u"y", 0);
     if (x == 0 && y == 0) {
         // The place the system chose is stored once the first frame is on
         // the screen, so that rewriting a large profile does not hold the

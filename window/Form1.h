@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -130,6 +131,13 @@ private:
     void runListCommand();
     void writeFirstRunPlace();
     void showState();
+    // Starts reading the files of the start-up on a thread of its own.
+    void startReadingFiles();
+
+    // The start-up's reads of the files (NameList from the list file, then
+    // the stored place x, y from the profile), made while the widgets are
+    // made; OnFormLoad takes their result.
+    std::future<std::pair<std::int32_t, std::int32_t>> m_startupReads;
 
     catalogue::DetailsState m_state;
     ListEntries* m_listEntries = nullptr; // the entries List1 shows

@@ -27,8 +27,9 @@ namespace platform::gui {
 bool openSoundDevice();
 
 // Starts opening the audio device on a thread of its own and returns at
-// once: opening it can take a tenth of a second, which the window's start-up
-// need not wait for. Every other function here, sndPlaySoundA included, first
+// once: opening it (loading SDL and the audio libraries it links, asking the
+// sound servers for a device) can take a tenth of a second, which the
+// window's start-up need not wait for. Every other function here, sndPlaySoundA included, first
 // waits for that opening to end. Call it from the user-interface thread.
 void startOpeningSoundDevice();
 

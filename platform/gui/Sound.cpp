@@ -4,11 +4,67 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// SDL and the audio libraries it links (PulseAudio, ALSA, their codecs) are
+// loaded when the device is first opened, on the opening thread, not by the
+// program's own start: the window's first frame does not wait for them.
+struct SdlCalls {
+    decltype(&SDL_SetHint) SetHint = nullptr;
+    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+    decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+    decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+    decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
+    decltype(&SDL_BuildAudioCVT) BuildAudioCVT = nullptr;
+    decltype(&SDL_ConvertAudio) ConvertAudio = nullptr;
+    decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+};
+
+template <typename F>
+bool bind(void* library, const char* name, F& call)
+{
+    call = reinterpret_cast<F>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// SDL's calls once the library is loaded, or null when it cannot be; it is
+// never unloaded. Loaded by the first caller, on whichever thread.
+const SdlCalls* sdl()
+{
+    static const SdlCalls* const calls = []() -> const SdlCalls* {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        static SdlCalls loaded;
+        const bool all = bind(library, "SDL_SetHint", loaded.SetHint)
+            && bind(library, "SDL_InitSubSystem", loaded.InitSubSystem)
+            && bind(library, "SDL_QuitSubSystem", loaded.QuitSubSystem)
+            && bind(library, "SDL_OpenAudioDevice", loaded.OpenAudioDevice)
+            && bind(library, "SDL_CloseAudioDevice", loaded.CloseAudioDevice)
+            && bind(library, "SDL_PauseAudioDevice", loaded.PauseAudioDevice)
+            && bind(library, "SDL_ClearQueuedAudio", loaded.ClearQueuedAudio)
+            && bind(library, "SDL_QueueAudio", loaded.QueueAudio)
+            && bind(library, "SDL_LockAudioDevice", loaded.LockAudioDevice)
+            && bind(library, "SDL_UnlockAudioDevice", loaded.UnlockAudioDevice)
+            && bind(library, "SDL_BuildAudioCVT", loaded.BuildAudioCVT)
+            && bind(library, "SDL_ConvertAudio", loaded.ConvertAudio)
+            && bind(library, "SDL_TLSCleanup", loaded.TLSCleanup);
+        return all ? &loaded : nullptr;
+    }();
+    return calls;
+}
 
 // The device plays 16-bit mono at 11025 Hz, the format of the longer of the
 // program's two sounds; any other image is converted to it before queueing.
@@ -53,9 +109,13 @@ bool openDevice(Player& p)
         return p.device != 0;
     }
     p.tried = true;
+    const SdlCalls* call = sdl();
+    if (call == nullptr) {
+        return false;
+    }
     // The program owns its signals; SDL must not install handlers for them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    call->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (call->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
     SDL_AudioSpec want{};
@@ -64,19 +124,19 @@ bool openDevice(Player& p)
     want.channels = kDeviceChannels;
     want.samples = kDeviceFrames;
     // No allowed changes: SDL converts to the hardware, so the device runs at exactly this format.
-    p.device = SDL_OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
+    p.device = call->OpenAudioDevice(nullptr, 0, &want, &p.spec, 0);
     if (p.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        call->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(p.device, 0);
+    call->PauseAudioDevice(p.device, 0);
     return true;
 }
 
 void stopPlaying(const Player& p)
 {
     if (p.device != 0) {
-        SDL_ClearQueuedAudio(p.device);
+        sdl()->ClearQueuedAudio(p.device);
     }
 }
 
@@ -86,7 +146,7 @@ bool toDeviceFormat(const platform::gui::WaveImage& wave, const SDL_AudioSpec& s
 {
     const SDL_AudioFormat format = wave.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(wave.channels),
+    if (sdl()->BuildAudioCVT(&cvt, format, static_cast<Uint8>(wave.channels),
                           static_cast<int>(wave.samplesPerSec), spec.format, spec.channels,
                           spec.freq)
         < 0) {
@@ -102,7 +162,7 @@ bool toDeviceFormat(const platform::gui::WaveImage& wave, const SDL_AudioSpec& s
     }
     if (cvt.needed != 0) {
         cvt.buf = out.data();
-        if (SDL_ConvertAudio(&cvt) != 0) {
+        if (sdl()->ConvertAudio(&cvt) != 0) {
             return false;
         }
         out.resize(static_cast<std::size_t>(cvt.len_cvt));
@@ -127,7 +187,9 @@ void startOpeningSoundDevice()
             openDevice(p);
             // SDL keeps per-thread data (its error text) for threads it did
             // not create until told to release it.
-            SDL_TLSCleanup();
+            if (const SdlCalls* call = sdl()) {
+                call->TLSCleanup();
+            }
         });
     }
 }
@@ -136,8 +198,8 @@ void closeSoundDevice()
 {
     Player& p = player();
     if (p.device != 0) {
-        SDL_CloseAudioDevice(p.device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl()->CloseAudioDevice(p.device);
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
     }
     p = Player{};
 }
@@ -166,9 +228,10 @@ BOOL sndPlaySoundA(const void* pszSound, UINT fuSound)
     }
     // Under the device lock the audio thread sees either the old sound or
     // the new one from its first sample, never a mix.
-    SDL_LockAudioDevice(p.device);
-    SDL_ClearQueuedAudio(p.device);
-    const int queued = SDL_QueueAudio(p.device, pcm.data(), static_cast<Uint32>(pcm.size()));
-    SDL_UnlockAudioDevice(p.device);
+    const SdlCalls* call = sdl();
+    call->LockAudioDevice(p.device);
+    call->ClearQueuedAudio(p.device);
+    const int queued = call->QueueAudio(p.device, pcm.data(), static_cast<Uint32>(pcm.size()));
+    call->UnlockAudioDevice(p.device);
     return queued == 0 ? 1 : 0;
 }
