@@ -240,12 +240,13 @@ public:
         // Whether a read that began after the file's last change settled
         // (see changedJustNow) found doc's bytes. A copy kept right after a
         // write is not: another program may still rewrite the file with the
-        // same size and stamps, and the copy is compared with the file until
-        // a read shows it for good.
+        // same size and stamps, and each read checks that the file still
+        // holds the copy until a read shows it for good.
         bool settled;
-        // Set while the copy is not settled, when a watch on the file was set
-        // before the file was found to hold doc's bytes: while it sees
-        // nothing, the file still holds them and is not compared again.
+        // Held while the copy is not settled, when a watch on the file was
+        // set before the file was found to hold doc's bytes: while it sees
+        // nothing, the file still holds them and is not compared again. Without
+        // one (or once it saw something) each read compares the file.
         Watch watch;
     };
 
