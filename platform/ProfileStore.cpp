@@ -11,8 +11,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <time.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -61,6 +65,170 @@ bool changedJustNow(const Identity& id, long long readBegan)
     return id.ctime >= readBegan - kMarginNs - g_tickNs;
 }
 
+// Watches on the files this process just wrote, through one inotify
+// descriptor: while a watch has seen no event, nobody has written, truncated,
+// renamed, removed or replaced the file (a rename over it changes its link
+// count) since the watch was set. Its own reads are not in the mask.
+class Watcher {
+public:
+    // Watches the regular file open as fd; -1 when that is not possible: no
+    // inotify, no room for another watch, or a file system where changes made
+    // elsewhere are not reported (network and user-space file systems).
+    int add(int fd)
+    {
+        if (!m_enabled || !reportsEveryChange(fd))
+            return -1;
+        if (m_fd < 0)
+            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0)
+            return -1;
+        // The magic link names the open file itself, whatever its path is now.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const int wd = ::inotify_add_watch(
+            m_fd, self.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
+        if (wd < 0)
+            return -1;
+        // The same file watched again (another path to it) shares the watch.
+        if (Record* record = find(wd))
+            ++record->users;
+        else
+            m_records.push_back({wd, 1, false});
+        return wd;
+    }
+
+    void release(int wd)
+    {
+        const auto it = std::find_if(m_records.begin(), m_records.end(),
+                                     [wd](const Record& r) { return r.wd == wd; });
+        if (it == m_records.end() || --it->users > 0)
+            return;
+        m_records.erase(it);
+        // Fails harmlessly when the kernel dropped the watch already.
+        ::inotify_rm_watch(m_fd, wd);
+    }
+
+    // Whether anything happened to the file of wd since it was watched.
+    bool changed(int wd)
+    {
+        drain();
+        const Record* record = find(wd);
+        return !record || record->changed;
+    }
+
+    void enable(bool enabled) { m_enabled = enabled; }
+
+private:
+    struct Record {
+        int wd;
+        int users;
+        bool changed;
+    };
+
+    Record* find(int wd)
+    {
+        for (auto& record : m_records) {
+            if (record.wd == wd)
+                return &record;
+        }
+        return nullptr;
+    }
+
+    static bool reportsEveryChange(int fd)
+    {
+        struct statfs fs {};
+        if (::fstatfs(fd, &fs) != 0)
+            return false;
+        // Local file systems only: inotify does not see what other clients of
+        // a network file system change, nor what the server of a user-space
+        // one does on its own.
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC: // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case MSDOS_SUPER_MAGIC:
+        case EXFAT_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Reads the queued events; an event for a watch marks it changed, a lost
+    // event (the queue overflowed), a failing read or a queue that does not
+    // run dry (someone keeps changing a watched file) marks them all.
+    void drain()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (int round = 0; round < 16; ++round) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (got == 0 || errno != EAGAIN)
+                    markAll();
+                return;
+            }
+            for (std::size_t pos = 0; pos + sizeof(inotify_event) <= static_cast<std::size_t>(got);) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + pos, sizeof event);
+                if (event.mask & IN_Q_OVERFLOW)
+                    markAll();
+                else if (Record* record = find(event.wd))
+                    record->changed = true;
+                pos += sizeof(inotify_event) + event.len;
+            }
+        }
+        markAll();
+    }
+
+    void markAll()
+    {
+        for (auto& record : m_records)
+            record.changed = true;
+    }
+
+    int m_fd = -1;
+    bool m_enabled = true;
+    std::vector<Record> m_records;
+};
+
+// Destroyed after the cache and the batches, whose watches it removes.
+Watcher g_watcher;
+
+// One user's hold on a watch of g_watcher; none when inactive.
+class Watch {
+public:
+    Watch() = default;
+    explicit Watch(int wd) : m_wd(wd) {}
+    Watch(Watch&& other) noexcept : m_wd(std::exchange(other.m_wd, -1)) {}
+    Watch& operator=(Watch&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_wd = std::exchange(other.m_wd, -1);
+        }
+        return *this;
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    ~Watch() { reset(); }
+
+    // Whether the watch is held and has seen nothing happen to the file.
+    bool quiet() const { return m_wd >= 0 && !g_watcher.changed(m_wd); }
+
+    void reset()
+    {
+        if (m_wd >= 0)
+            g_watcher.release(std::exchange(m_wd, -1));
+    }
+
+private:
+    int m_wd = -1;
+};
+
 // A few recently used profiles, the most recent first. The program uses one
 // profile; the limit only bounds memory when a process touches many.
 class Cache {
@@ -72,9 +240,14 @@ public:
         // Whether a read that began after the file's last change settled
         // (see changedJustNow) found doc's bytes. A copy kept right after a
         // write is not: another program may still rewrite the file with the
-        // same size and stamps, and the copy is compared with the file until
-        // a read shows it for good.
+        // same size and stamps, and each read checks that the file still
+        // holds the copy until a read shows it for good.
         bool settled;
+        // Held while the copy is not settled, when a watch on the file was
+        // set before the file was found to hold doc's bytes: while it sees
+        // nothing, the file still holds them and is not compared again. Without
+        // one (or once it saw something) each read compares the file.
+        Watch watch;
     };
 
     Entry* find(const std::string& path, const Identity& id)
@@ -92,12 +265,26 @@ public:
     }
 
     void put(const std::string& path, const Identity& id, std::shared_ptr<ProfileDocument> doc,
-             bool settled)
+             bool settled, Watch watch = {})
     {
         erase(path);
         if (m_entries.size() == kLimit)
             m_entries.pop_back();
-        m_entries.insert(m_entries.begin(), Entry{path, id, std::move(doc), settled});
+        m_entries.insert(m_entries.begin(),
+                         Entry{path, id, std::move(doc), settled, std::move(watch)});
+    }
+
+    // Takes the entry of path out of the cache.
+    std::optional<Entry> take(const std::string& path)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->path == path) {
+                Entry entry = std::move(*it);
+                m_entries.erase(it);
+                return entry;
+            }
+        }
+        return std::nullopt;
     }
 
     void erase(const std::string& path)
@@ -124,26 +311,57 @@ struct Content {
     long long readBegan = 0;
 };
 
-// Whether the file (name in the folder dirFd) is still the one of identity id
-// and holds exactly bytes. It is compared chunk by chunk, so that no second
-// copy of a large profile is made.
-bool fileHolds(int dirFd, const char* name, const Identity& id, std::string_view bytes)
+// Whether the file open as fd, whose status is st, is still the one of
+// identity id and holds exactly bytes. It is compared chunk by chunk, so that
+// no second copy of a large profile is made.
+bool fdHolds(int fd, const struct stat& st, const Identity& id, std::string_view bytes)
 {
-    struct stat st {};
-    const UniqueFd fd = openRegularFile(dirFd, name, &st);
-    if (!fd.valid() || !(identityOf(st) == id) || static_cast<std::size_t>(st.st_size) != bytes.size())
+    if (!(identityOf(st) == id) || static_cast<std::size_t>(st.st_size) != bytes.size())
         return false;
     std::size_t pos = 0;
     bool same = true;
-    const bool read = readChunks(fd.get(), [&](std::string_view chunk) {
+    const bool read = readChunks(fd, [&](std::string_view chunk) {
         same = chunk.size() <= bytes.size() - pos &&
                std::memcmp(chunk.data(), bytes.data() + pos, chunk.size()) == 0;
         pos += chunk.size();
         return same;
     });
     struct stat after {};
-    return read && same && pos == bytes.size() && ::fstat(fd.get(), &after) == 0 &&
+    return read && same && pos == bytes.size() && ::fstat(fd, &after) == 0 &&
            identityOf(after) == id;
+}
+
+// The same for the file name in the folder dirFd.
+bool fileHolds(int dirFd, const char* name, const Identity& id, std::string_view bytes)
+{
+    struct stat st {};
+    const UniqueFd fd = openRegularFile(dirFd, name, &st);
+    return fd.valid() && fdHolds(fd.get(), st, id, bytes);
+}
+
+// Keeps doc as the copy of the file this process just wrote at path (name
+// in the folder dirFd, of identity id). A watch is set on the file first and
+// the file is then compared once, which covers any change between its
+// replace and the watch; later reads trust the copy while the watch sees
+// nothing. Without a watch the copy is compared on every read; when the file
+// no longer holds it, none is kept.
+void keepWritten(const std::string& path, int dirFd, const char* name, const Identity& id,
+                 std::shared_ptr<ProfileDocument> doc)
+{
+    struct stat st {};
+    const UniqueFd fd = openRegularFile(dirFd, name, &st);
+    if (!fd.valid() || !(identityOf(st) == id)) {
+        g_cache.erase(path);
+        return;
+    }
+    Watch watch(g_watcher.add(fd.get()));
+    if (!watch.quiet()) {
+        watch.reset();
+    } else if (!fdHolds(fd.get(), st, id, doc->bytes())) {
+        g_cache.erase(path);
+        return;
+    }
+    g_cache.put(path, id, std::move(doc), false, std::move(watch));
 }
 
 Content currentContent(const std::string& path, int dirFd, const char* name, const struct stat& st)
@@ -160,8 +378,14 @@ Content currentContent(const std::string& path, int dirFd, const char* name, con
     // its bytes; they are compared, not parsed again.
     content.readBegan = clockNow();
     if (entry) {
-        if (fileHolds(dirFd, name, id, entry->doc->bytes())) {
+        // A watch that saw something leaves the copy compared from now on.
+        const bool quiet = entry->watch.quiet();
+        if (!quiet)
+            entry->watch.reset();
+        if (quiet || fileHolds(dirFd, name, id, entry->doc->bytes())) {
             entry->settled = !changedJustNow(id, content.readBegan);
+            if (entry->settled)
+                entry->watch.reset();
             content.cached = entry->doc;
             content.settled = entry->settled;
             return content;
@@ -247,6 +471,9 @@ struct PendingBatch {
     // rewrite of the same size and stamps (the copy a write just kept): the
     // commit compares the file with them.
     std::shared_ptr<const ProfileDocument> unsettledBase;
+    // The watch of the copy it came from: while it sees nothing, the file
+    // still holds unsettledBase's bytes.
+    Watch baseWatch;
     bool baseMissing = false;
     // Every change made, also those the pending copy already said: they are
     // applied again, in order, when another writer changed the file meanwhile.
@@ -282,7 +509,8 @@ bool startBatch(PendingBatch& batch)
         return false;
     Content content = currentContent(batch.path, AT_FDCWD, batch.path.c_str(), st);
     if (auto cached = std::move(content.cached)) {
-        g_cache.erase(batch.path);
+        if (auto entry = g_cache.take(batch.path))
+            batch.baseWatch = std::move(entry->watch);
         batch.base = identityOf(st);
         if (!content.settled) {
             // The first change copies it (see writeToBatch).
@@ -326,7 +554,8 @@ bool sameAsBase(const PendingBatch& batch, const struct stat* st, int dirFd, con
         return batch.baseMissing;
     if (!batch.base || !(identityOf(*st) == *batch.base))
         return false;
-    return !batch.unsettledBase || fileHolds(dirFd, name, *batch.base, batch.unsettledBase->bytes());
+    return !batch.unsettledBase || batch.baseWatch.quiet() ||
+           fileHolds(dirFd, name, *batch.base, batch.unsettledBase->bytes());
 }
 
 bool commitBatch(PendingBatch batch)
@@ -354,6 +583,7 @@ bool commitBatch(PendingBatch batch)
         // two whole copies are never held.
         batch.doc.reset();
         batch.unsettledBase.reset();
+        batch.baseWatch.reset();
         doc = fileUnderLock(batch.path, *session);
         if (!doc)
             return false;
@@ -372,7 +602,8 @@ bool commitBatch(PendingBatch batch)
         g_cache.erase(batch.path);
         return false;
     }
-    g_cache.put(batch.path, identityOf(written), std::move(doc), false);
+    keepWritten(batch.path, session->folder(), session->name().c_str(), identityOf(written),
+                std::move(doc));
     return true;
 }
 
@@ -443,7 +674,8 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         doc->apply(*splice);
         // The new file is the one this call made under the lock; its copy is
         // kept at once, so that a run of writes parses nothing again.
-        g_cache.put(path, identityOf(written), std::move(doc), false);
+        keepWritten(path, session->folder(), session->name().c_str(), identityOf(written),
+                    std::move(doc));
         return true;
     }
 
@@ -454,8 +686,8 @@ bool writeProfile(const std::string& path, const ProfileChange& change)
         return true;
     if (!session->replace([&](ReplacementWriter& out) { return out.write(*rest); }, &written))
         return false;
-    g_cache.put(path, identityOf(written), std::make_shared<ProfileDocument>(std::move(*rest)),
-                false);
+    keepWritten(path, session->folder(), session->name().c_str(), identityOf(written),
+                std::make_shared<ProfileDocument>(std::move(*rest)));
     return true;
 }
 
@@ -464,6 +696,12 @@ void simulateCoarseFileTimes(std::chrono::nanoseconds tick, std::chrono::nanosec
     std::lock_guard guard(g_mutex);
     g_tickNs = tick.count();
     g_shiftNs = shift.count();
+}
+
+void useFileWatches(bool use)
+{
+    std::lock_guard guard(g_mutex);
+    g_watcher.enable(use);
 }
 
 ProfileBatch::ProfileBatch(std::string path) : m_path(std::move(path))

@@ -15,7 +15,9 @@ namespace platform {
 // size, modification and change times are those it was read with, and a copy
 // kept right after a write of this process only while the file also holds
 // its bytes, until a read made once the file's stamps lie clearly in the past
-// has found them.
+// has found them. That the file still holds them is known from a watch on
+// the file where the system offers one (set right after the write, then the
+// file compared once), else by comparing it on each call.
 std::shared_ptr<const ProfileDocument> loadProfile(const std::string& path);
 
 // One change of a profile file.
@@ -80,5 +82,11 @@ private:
 // system with coarse times stamps them, and its clock run shift ahead of the
 // system's. Zero for both is the normal behaviour.
 void simulateCoarseFileTimes(std::chrono::nanoseconds tick, std::chrono::nanoseconds shift);
+
+// For tests: whether a copy kept after a write is trusted, until it settles,
+// through a watch on the file (the normal behaviour where the system offers
+// one) or compared with the file on every read, as where it offers none.
+// Copies kept before the call keep what they have.
+void useFileWatches(bool use);
 
 } // namespace platform
