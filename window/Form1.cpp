@@ -9,7 +9,6 @@
 #include "platform/gui/FirstPaint.h"
 #include "platform/gui/WinUser.h"
 #include "platform/gui/WindowPlace.h"
-#include "profile/IniBatch.h"
 #include "profile/IniFunctions.h"
 #include "window/FormDesign.h"
 #include "window/FormEvents.h"
@@ -259,8 +258,7 @@ void Form1::OnFormLoad()
         // The place the system chose is stored once the first frame is on
         // the screen, so that rewriting a large profile does not hold the
         // window back; a close before that stores it first.
-        m_firstRunPlace = {positionText(pos().x(), platform::gui::TwipsPerPixelX()),
-                           positionText(pos().y(), platform::gui::TwipsPerPixelY())};
+        m_firstRunPlace = placeText(pos());
         platform::gui::afterFirstPaint(*this, [this] { writeFirstRunPlace(); });
     }
 
@@ -287,20 +285,13 @@ void Form1::OnFormLoad()
 void Form1::writeFirstRunPlace()
 {
     if (const auto place = std::exchange(m_firstRunPlace, std::nullopt)) {
-        const profile::IniBatch both;
-        profile::SetIniString(u"Locate", u"x", place->first);
-        profile::SetIniString(u"Locate", u"y", place->second);
+        storePlace(*place);
     }
 }
 
 void Form1::OnFormQueryUnload(std::int16_t& /*Cancel*/, std::int16_t /*UnloadMode*/)
 {
-    const QPoint place = platform::gui::windowOrigin(this);
-    {
-        const profile::IniBatch both;
-        profile::SetIniString(u"Locate", u"x", positionText(place.x(), platform::gui::TwipsPerPixelX()));
-        profile::SetIniString(u"Locate", u"y", positionText(place.y(), platform::gui::TwipsPerPixelY()));
-    }
+    storePlace(placeText(platform::gui::windowOrigin(this)));
     catalogue::SaveNameList();
 }
 

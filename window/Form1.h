@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/DetailsState.h"
+#include "window/FormEvents.h"
 #include "window/FormWindow.h"
 
 #include <QHash>
@@ -148,7 +149,7 @@ private:
     bool m_closeDeferred = false;       // a close waits for the sort to end
     bool m_shutDownRan = false;
     // A first run's place (x, y in twips) until it is stored.
-    std::optional<std::pair<std::u16string, std::u16string>> m_firstRunPlace;
+    std::optional<PlaceText> m_firstRunPlace;
 };
 
 } // namespace window

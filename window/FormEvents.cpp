@@ -1,9 +1,13 @@
 #include "window/FormEvents.h"
 
 #include "platform/Utf8.h"
+#include "platform/gui/WinUser.h"
+#include "profile/IniBatch.h"
+#include "profile/IniFunctions.h"
 
 #include <QByteArray>
 #include <QMimeData>
+#include <QPoint>
 #include <QUrl>
 
 #include <charconv>
@@ -58,6 +62,19 @@ std::u16string positionText(int pixels, float twipsPerPixel)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, twips, std::chars_format::fixed);
     return {buffer, result.ptr};
+}
+
+PlaceText placeText(const QPoint& pixels)
+{
+    return {positionText(pixels.x(), platform::gui::TwipsPerPixelX()),
+            positionText(pixels.y(), platform::gui::TwipsPerPixelY())};
+}
+
+void storePlace(const PlaceText& place)
+{
+    const profile::IniBatch both;
+    profile::SetIniString(u"Locate", u"x", place.x);
+    profile::SetIniString(u"Locate", u"y", place.y);
 }
 
 } // namespace window

@@ -8,6 +8,7 @@
 #include <string>
 
 class QMimeData;
+class QPoint;
 
 namespace window {
 
@@ -28,5 +29,17 @@ catalogue::DropData dropDataOf(const QMimeData& data);
 // The decimal text of a position of pixels in twips; a whole number whenever
 // a pixel is a whole number of twips.
 std::u16string positionText(int pixels, float twipsPerPixel);
+
+// The window's place as the profile stores it: left and top in twips.
+struct PlaceText {
+    std::u16string x;
+    std::u16string y;
+};
+
+// The texts of a place given in pixels, at the screen's resolution.
+PlaceText placeText(const QPoint& pixels);
+
+// Writes place to "Locate" as x, then y, in one replace of the profile.
+void storePlace(const PlaceText& place);
 
 } // namespace window

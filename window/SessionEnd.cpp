@@ -2,8 +2,6 @@
 
 #include "catalogue/ListFile.h"
 #include "catalogue/NameList.h"
-#include "platform/gui/WinUser.h"
-#include "profile/IniFunctions.h"
 #include "window/Form1.h"
 #include "window/FormEvents.h"
 
@@ -37,8 +35,7 @@ std::array<bool, kEndSignals.size()> g_caught{};
 // registered after that.
 struct LastSeen {
     const Form1* form = nullptr; // the window whose shut-down is still owed
-    std::u16string x;
-    std::u16string y;
+    PlaceText place;
 };
 LastSeen g_lastSeen;
 
@@ -58,8 +55,7 @@ extern "C" void wakeEventLoop(int signal)
 // saved whenever the table changes), so it is then left alone.
 void writePlaceAndList()
 {
-    profile::SetIniString(u"Locate", u"x", g_lastSeen.x);
-    profile::SetIniString(u"Locate", u"y", g_lastSeen.y);
+    storePlace(g_lastSeen.place);
     if (!catalogue::nameListHeld()) {
         catalogue::SaveNameList();
     }
@@ -183,9 +179,7 @@ void SessionEnd::readSignals()
 
 void SessionEnd::rememberPlace()
 {
-    const QPoint place = m_form->pos();
-    g_lastSeen.x = positionText(place.x(), platform::gui::TwipsPerPixelX());
-    g_lastSeen.y = positionText(place.y(), platform::gui::TwipsPerPixelY());
+    g_lastSeen.place = placeText(m_form->pos());
 }
 
 } // namespace window

@@ -136,11 +136,11 @@ private:
     pid_t m_pid = -1;
 };
 
-class SpecialFileTest : public ::testing::Test {
+class NonRegularFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "nuvik-special-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "nuvik-nonregular-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
     }
@@ -170,7 +170,7 @@ private:
     fs::path m_folder;
 };
 
-// Each call that may meet a special file, checked for the answer it gives for
+// Each call that may meet a file that is not a regular one, checked for the answer it gives for
 // a file that is no regular file.
 struct Operation {
     const char* name;
@@ -224,7 +224,7 @@ const std::vector<Operation>& operations()
     return kOperations;
 }
 
-TEST_F(SpecialFileTest, AWriterWaitingOnANamedPipeStaysWaiting)
+TEST_F(NonRegularFileTest, AWriterWaitingOnANamedPipeStaysWaiting)
 {
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -246,7 +246,7 @@ TEST_F(SpecialFileTest, AWriterWaitingOnANamedPipeStaysWaiting)
 
 // The check above sees the fault it guards against: an open for reading that
 // does not wait, closed at once, lets the writer through.
-TEST_F(SpecialFileTest, AnOpenForReadingReleasesTheWriter)
+TEST_F(NonRegularFileTest, AnOpenForReadingReleasesTheWriter)
 {
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -256,7 +256,7 @@ TEST_F(SpecialFileTest, AnOpenForReadingReleasesTheWriter)
     EXPECT_EQ(writer.openWentThrough(), true);
 }
 
-TEST_F(SpecialFileTest, SocketsDevicesAndFoldersAreNoFiles)
+TEST_F(NonRegularFileTest, SocketsDevicesAndFoldersAreNoFiles)
 {
     const std::string socket = socketFile("socket");
     ASSERT_EQ(::symlink(socket.c_str(), path("socket-link").c_str()), 0);
@@ -286,7 +286,7 @@ TEST_F(SpecialFileTest, SocketsDevicesAndFoldersAreNoFiles)
     }
 }
 
-TEST_F(SpecialFileTest, ARegularFileIsStillOpenedAndRead)
+TEST_F(NonRegularFileTest, ARegularFileIsStillOpenedAndRead)
 {
     const std::string file = path("plain.ini");
     std::ofstream(file, std::ios::binary) << "[Locate]\r\nLeft=5\r\n";
@@ -328,7 +328,7 @@ TEST_F(SpecialFileTest, ARegularFileIsStillOpenedAndRead)
 // Read permission is checked when the file is opened for reading, as before,
 // although naming it without opening it needs none. Root, who may read any
 // file, tries it as the user nobody in a child process.
-TEST_F(SpecialFileTest, AFileThisUserMayNotReadIsNotOpened)
+TEST_F(NonRegularFileTest, AFileThisUserMayNotReadIsNotOpened)
 {
     const std::string file = path("secret.ini");
     std::ofstream(file, std::ios::binary) << "x";
